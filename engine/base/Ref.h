@@ -142,7 +142,7 @@ T* createAutoreleased(Args&&... args) {
         obj->autorelease();
         return obj;
     }
-    delete obj;
+    obj->release();
     return nullptr;
 }
 

@@ -1,0 +1,97 @@
+// Director: runs the scene and the frames.
+//
+// One frame (drawScene), on the main thread, in this order:
+//   1. run the functions queued for the main thread (MainThreadQueue);
+//   2. the scheduler: actions, per-frame updates, timers (see Scheduler.h);
+//   3. the running scene's systems (its physics world, when stepping automatically);
+//   4. a pending scene replacement: the old scene exits, is cleaned up and released (so it
+//      is destroyed unless someone else holds it), then the new one enters;
+//   5. visit the running scene into the render queue and hand it to the view;
+//   6. drain the autorelease pool.
+// While the animation is stopped (the app in the background) frames do nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+#include "engine/core/RenderQueue.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Scene;
+class Scheduler;
+
+class Director {
+public:
+    static Director* getInstance();
+    static bool hasInstance();
+    /// Ends the running scene, clears scheduler, actions and listeners and deletes the
+    /// director; the next getInstance() makes a fresh one (tests, process end).
+    static void destroyInstance();
+
+    Scheduler* getScheduler() const { return m_scheduler.get(); }
+    ActionManager* getActionManager() const;
+    EventDispatcher* getEventDispatcher() const { return m_dispatcher.get(); }
+
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return m_view.get(); }
+
+    void runWithScene(Scene* scene);
+    /// The new scene takes over at the next frame; the old one is then destroyed.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return m_runningScene.get(); }
+    /// True while a replacement waits for the next frame.
+    bool hasPendingScene() const { return m_nextScene.get() != nullptr; }
+
+    /// Asks the main loop to stop; the running scene is ended at the next frame.
+    void end();
+    bool isEnding() const { return m_ending; }
+
+    /// The design size (1280 by 720 when no view sets another).
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return m_animating; }
+
+    /// Runs one frame of dt seconds (see the order above).
+    void drawScene(float dt);
+    /// Seconds of scene time since the director started.
+    double getTotalTime() const { return m_totalTime; }
+    unsigned getTotalFrames() const { return m_totalFrames; }
+    float getAnimationInterval() const { return m_animationInterval; }
+    void setAnimationInterval(float seconds) { m_animationInterval = seconds; }
+    /// The last frame's render queue (tests inspect batching).
+    const RenderQueue& getRenderQueue() const { return m_queue; }
+
+    /// Called once after each frame, for observers such as the automation protocol.
+    void setAfterFrameHook(std::function<void()> hook) { m_afterFrame = std::move(hook); }
+
+private:
+    Director();
+    ~Director();
+    void setNextScene();
+    void purge();
+
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<EventDispatcher> m_dispatcher;
+    RefPtr<GLView> m_view;
+    RefPtr<Scene> m_runningScene;
+    RefPtr<Scene> m_nextScene;
+    RenderQueue m_queue;
+    bool m_animating = true;
+    bool m_ending = false;
+    double m_totalTime = 0.0;
+    unsigned m_totalFrames = 0;
+    float m_animationInterval = 1.f / 60.f;
+    std::function<void()> m_afterFrame;
+};
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// GLView: the surface the director draws into, with the design resolution and its policy.
+// This base keeps the geometry (frame size in pixels, design size, viewport, conversion
+// of window pixels to design points) and draws nothing; the headless surface and the
+// desktop window (engine/render, engine/platform) derive from it and draw.
+#pragma once
+
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class RenderQueue;
+
+enum class ResolutionPolicy {
+    SHOW_ALL,  ///< the whole design area is visible, aspect kept, bars fill the rest
+    EXACT_FIT,
+    NO_BORDER,
+};
+
+class GLView : public Ref {
+public:
+    /// A view with no surface (logic tests and headless runs without a renderer).
+    static GLView* create(const std::string& title);
+    static GLView* createWithRect(const std::string& title, const Rect& rect);
+    bool init(const std::string& title, const Size& frameSize);
+
+    virtual void setFrameSize(float width, float height);
+    Size getFrameSize() const { return m_frameSize; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return m_designSize; }
+    ResolutionPolicy getResolutionPolicy() const { return m_policy; }
+    /// The part of the frame the design area occupies, in window pixels (y down).
+    Rect getViewportRect() const { return m_viewport; }
+    float getScaleX() const { return m_scaleX; }
+    float getScaleY() const { return m_scaleY; }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    /// Window pixels (origin top-left, y down) to design points (origin bottom-left, y up).
+    Vec2 windowToDesign(const Vec2& pixel) const;
+
+    const std::string& getViewName() const { return m_title; }
+    virtual void setTitle(const std::string& title) { m_title = title; }
+
+    /// Draws one frame's commands. The base view draws nothing.
+    virtual void render(const RenderQueue& queue);
+    /// Reads the last frame back as RGBA rows top to bottom; false without a surface.
+    virtual bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
+    /// Platform events (window, mouse, keys) for the current frame. The base view has none.
+    virtual void pollEvents() {}
+    /// True once the window was asked to close.
+    virtual bool windowShouldClose() const { return false; }
+    virtual bool isOpenGLReady() const { return false; }
+    virtual void end() {}
+
+protected:
+    GLView() = default;
+    void updateViewport();
+
+    std::string m_title;
+    Size m_frameSize{1280.f, 720.f};
+    Size m_designSize{1280.f, 720.f};
+    ResolutionPolicy m_policy = ResolutionPolicy::SHOW_ALL;
+    Rect m_viewport{0.f, 0.f, 1280.f, 720.f};
+    float m_scaleX = 1.f;
+    float m_scaleY = 1.f;
+};
+
+}  // namespace engine

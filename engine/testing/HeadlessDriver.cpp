@@ -1,0 +1,175 @@
+#include "engine/testing/HeadlessDriver.h"
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include "engine/base/MainThreadQueue.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/input/EventDispatcher.h"
+
+namespace engine {
+
+HeadlessDriver::HeadlessDriver(float dt, GLView* view) : m_dt(dt) {
+    Director* d = Director::getInstance();
+    if (view) {
+        d->setOpenGLView(view);
+    } else if (!d->getOpenGLView()) {
+        GLView* v = GLView::createWithRect("headless", Rect(0, 0, 1280, 720));
+        v->setDesignResolutionSize(1280, 720, ResolutionPolicy::SHOW_ALL);
+        d->setOpenGLView(v);
+    }
+    d->startAnimation();
+}
+
+HeadlessDriver::~HeadlessDriver() {
+    Director::destroyInstance();
+    MainThreadQueue::instance().clear();
+    AutoreleasePool::current().drain();
+}
+
+void HeadlessDriver::step(int frames) {
+    for (int i = 0; i < frames; ++i) Director::getInstance()->drawScene(m_dt);
+}
+
+void HeadlessDriver::advance(float seconds) {
+    int frames = static_cast<int>(std::ceil(seconds / m_dt - 1e-4));
+    step(frames < 1 ? 1 : frames);
+}
+
+void HeadlessDriver::press(const Vec2& p) {
+    if (m_pressed) release(m_last);
+    m_pressed = true;
+    m_last = p;
+    Director::getInstance()->getEventDispatcher()->handleTouchesBegin({0}, {p});
+}
+
+void HeadlessDriver::move(const Vec2& p) {
+    if (!m_pressed) return;
+    m_last = p;
+    Director::getInstance()->getEventDispatcher()->handleTouchesMove({0}, {p});
+}
+
+void HeadlessDriver::release(const Vec2& p) {
+    if (!m_pressed) return;
+    m_pressed = false;
+    m_last = p;
+    Director::getInstance()->getEventDispatcher()->handleTouchesEnd({0}, {p});
+}
+
+void HeadlessDriver::cancel() {
+    if (!m_pressed) return;
+    m_pressed = false;
+    Director::getInstance()->getEventDispatcher()->handleTouchesCancel({0}, {m_last});
+}
+
+void HeadlessDriver::tap(const Vec2& p) {
+    press(p);
+    step();
+    release(p);
+    step();
+}
+
+void HeadlessDriver::drag(const Vec2& a, const Vec2& b, int frames) {
+    press(a);
+    step();
+    int n = frames < 1 ? 1 : frames;
+    for (int i = 1; i <= n; ++i) {
+        move(a + (b - a) * (static_cast<float>(i) / n));
+        step();
+    }
+    release(b);
+    step();
+}
+
+void HeadlessDriver::keyPress(EventKeyboard::KeyCode key) {
+    EventKeyboard e(key, true);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&e);
+}
+
+void HeadlessDriver::keyRelease(EventKeyboard::KeyCode key) {
+    EventKeyboard e(key, false);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&e);
+}
+
+namespace {
+// Nodes in drawing order (back to front).
+void drawingOrder(Node* n, std::vector<Node*>& out) {
+    n->sortAllChildren();
+    const auto& ch = n->getChildren();
+    size_t i = 0;
+    for (; i < ch.size() && ch[i]->getLocalZOrder() < 0; ++i) drawingOrder(ch[i], out);
+    out.push_back(n);
+    for (; i < ch.size(); ++i) drawingOrder(ch[i], out);
+}
+
+std::vector<Node*> frontToBack() {
+    std::vector<Node*> all;
+    if (Scene* s = Director::getInstance()->getRunningScene()) drawingOrder(s, all);
+    return std::vector<Node*>(all.rbegin(), all.rend());
+}
+}  // namespace
+
+Node* HeadlessDriver::find(const std::string& name) const {
+    for (Node* n : frontToBack())
+        if (n->getName() == name) return n;
+    return nullptr;
+}
+
+Node* HeadlessDriver::findByTag(int tag) const {
+    for (Node* n : frontToBack())
+        if (n->getTag() == tag) return n;
+    return nullptr;
+}
+
+std::vector<Node*> HeadlessDriver::findAll(const std::string& name) const {
+    std::vector<Node*> out;
+    for (Node* n : frontToBack())
+        if (n->getName() == name) out.push_back(n);
+    return out;
+}
+
+Node* HeadlessDriver::findPath(const std::string& path) const {
+    Node* cur = Director::getInstance()->getRunningScene();
+    std::stringstream ss(path);
+    std::string part;
+    while (cur && std::getline(ss, part, '/')) {
+        if (part.empty()) continue;
+        Node* next = nullptr;
+        for (Node* c : cur->getChildren())
+            if (part == "*" || c->getName() == part) {
+                next = c;
+                break;
+            }
+        cur = next;
+    }
+    return cur;
+}
+
+Vec2 HeadlessDriver::centerOf(const Node* node) {
+    if (!node) return Vec2::ZERO;
+    Size s = node->getContentSize();
+    return node->convertToWorldSpace(Vec2(s.width * 0.5f, s.height * 0.5f));
+}
+
+bool HeadlessDriver::tapNode(const Node* node) {
+    if (!node) return false;
+    tap(centerOf(node));
+    return true;
+}
+
+std::string HeadlessDriver::dumpTree() const {
+    std::ostringstream out;
+    std::function<void(Node*, int)> dump = [&](Node* n, int depth) {
+        out << std::string(static_cast<size_t>(depth) * 2, ' ') << n->describe() << '\n';
+        n->sortAllChildren();
+        for (Node* c : n->getChildren()) dump(c, depth + 1);
+    };
+    if (Scene* s = Director::getInstance()->getRunningScene()) dump(s, 0);
+    return out.str();
+}
+
+}  // namespace engine
