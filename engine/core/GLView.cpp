@@ -8,7 +8,19 @@ namespace engine {
 
 GLView* GLView::create(const std::string& title) { return createWithRect(title, Rect(0, 0, 1280, 720)); }
 
+namespace {
+GLView::Factory& factory() {
+    static GLView::Factory f;
+    return f;
+}
+}  // namespace
+
+void GLView::setFactory(Factory f) { factory() = std::move(f); }
+
 GLView* GLView::createWithRect(const std::string& title, const Rect& rect) {
+    if (factory()) {
+        if (GLView* made = factory()(title, rect)) return made;
+    }
     auto* v = new GLView();
     v->init(title, rect.size);
     v->autorelease();

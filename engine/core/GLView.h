@@ -4,7 +4,9 @@
 // desktop window (engine/render, engine/platform) derive from it and draw.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
@@ -21,9 +23,12 @@ enum class ResolutionPolicy {
 
 class GLView : public Ref {
 public:
-    /// A view with no surface (logic tests and headless runs without a renderer).
+    /// A view of the platform's kind: whatever the registered factory makes (the desktop
+    /// runner registers its window), else a view with no surface (logic tests).
     static GLView* create(const std::string& title);
     static GLView* createWithRect(const std::string& title, const Rect& rect);
+    using Factory = std::function<GLView*(const std::string& title, const Rect& rect)>;
+    static void setFactory(Factory factory);
     bool init(const std::string& title, const Size& frameSize);
 
     virtual void setFrameSize(float width, float height);
