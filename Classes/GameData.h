@@ -1,0 +1,202 @@
+// The player's record: coins, experience and level, the car shown in the garage and the
+// one selected in the showroom, each car's decorations and service counters, the sound
+// switches and the flags through which scenes hand state to one another; plus the three
+// timed allowances (free wheel spin, free lane run, rewarded video).
+//
+// A process-wide singleton backed by the key-value store. Every setter writes through at
+// once, so nothing is lost when the process is killed; there is no save step. Scalar
+// values are cached and loaded on the first getInstance(); per-car values are read from
+// the store on every call, under a prefix followed by the decimal car number: appearance
+// and attribute levels by getCarNum(), service counters and ownership by getNumberCar().
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class GameData {
+public:
+    /// The record, created and loaded from the store on the first call.
+    static GameData* getInstance();
+    /// Deletes the record; the next getInstance() loads it afresh from the store. Called at
+    /// process exit; tests use it to simulate a restart.
+    static void destroyInstance();
+    /// How the record reads a store key: 'b' bool, 'i' int, 'l' 64-bit int (the
+    /// allowance deadlines), or 0 for a key the record does not know. Per-car keys are
+    /// their prefix followed by a car number. Tools (the runner's automation) use it.
+    static char keyType(const std::string& key);
+
+    virtual ~GameData() = default;
+
+    /// Loads every scalar value from the store with its default (done by getInstance()).
+    void initData();
+
+    // --- scalar values, cached
+    virtual bool getLevelNumGX() const;
+    virtual void setLevelNumGX(bool value);
+    virtual bool getChoujiaShiPing() const;
+    virtual void setChoujiaShiPing(bool value);
+    virtual bool getGameShiPing() const;
+    virtual void setGameShiPing(bool value);
+    virtual int getButton() const;
+    virtual void setButton(int value);
+    virtual int getTwoJump() const;
+    virtual void setTwoJump(int value);
+    virtual int getSwitchExperience() const;
+    virtual void setSwitchExperience(int value);
+    virtual int getSwitchMoney() const;
+    virtual void setSwitchMoney(int value);
+    virtual int getFixedExperience() const;
+    virtual void setFixedExperience(int value);
+    virtual int getFixedMoney() const;
+    virtual void setFixedMoney(int value);
+    virtual int getLevelNum() const;
+    virtual void setLevelNum(int value);
+    virtual int getTotalMoney() const;
+    virtual void setTotalMoney(int value);
+    virtual int getBuyCarMoney() const;
+    virtual void setBuyCarMoney(int value);
+    virtual int getBuyMoney() const;
+    virtual void setBuyMoney(int value);
+    virtual int getBuyBarcode() const;
+    virtual void setBuyBarcode(int value);
+    virtual int getPresentMoney() const;
+    virtual void setPresentMoney(int value);
+    virtual int getTotalExperience() const;
+    virtual void setTotalExperience(int value);
+    virtual int getPresentExperience() const;
+    virtual void setPresentExperience(int value);
+    virtual int getNumberCar() const;
+    virtual void setNumberCar(int value);
+    virtual bool getButtonTouch() const;
+    virtual void setButtonTouch(bool value);
+    virtual bool getHeiBian() const;
+    virtual void setHeiBian(bool value);
+    virtual bool getLeftRight() const;
+    virtual void setLeftRight(bool value);
+    virtual int getHomePageNum() const;
+    virtual void setHomePageNum(int value);
+    virtual int getCarNum() const;
+    virtual void setCarNum(int value);
+    virtual bool getUpgrade() const;
+    virtual void setUpgrade(bool value);
+    virtual bool getFirstTheGame() const;
+    virtual void setFirstTheGame(bool value);
+    virtual bool getFirstTheGameOne() const;
+    virtual void setFirstTheGameOne(bool value);
+    virtual bool getCarMoveTo() const;
+    virtual void setCarMoveTo(bool value);
+    virtual bool getCarLeftRight() const;
+    virtual void setCarLeftRight(bool value);
+    virtual bool getEvdLuckyMoney() const;
+    virtual void setEvdLuckyMoney(bool value);
+    virtual bool getBackgroudMusic() const;
+    virtual void setBackgroudMusic(bool value);
+    virtual bool getBackgroudMusicEff() const;
+    virtual void setBackgroudMusicEff(bool value);
+
+    // --- per-car values, read from the store on every call
+    // by getNumberCar(): service counters (0 = dirty / damaged / empty) and ownership
+    virtual int getNumberRepairCar1() const;
+    virtual void setNumberRepairCar1(int value);
+    virtual int getNumberGasolineCar1() const;
+    virtual void setNumberGasolineCar1(int value);
+    virtual int getNumberClean1() const;
+    virtual void setNumberClean1(int value);
+    // by getCarNum(): paint
+    virtual int getCarColorSc1() const;
+    virtual void setCarColorSc1(int value);
+    // by getNumberCar(): ownership
+    virtual int getNumberBuy1() const;
+    virtual void setNumberBuy1(int value);
+    virtual int getNumberUnlock1() const;
+    virtual void setNumberUnlock1(int value);
+    // by getCarNum(): parts and attribute levels
+    virtual int getTire() const;
+    virtual void setTire(int value);
+    virtual int getHuaWen() const;
+    virtual void setHuaWen(int value);
+    virtual int getZhuangShi() const;
+    virtual void setZhuangShi(int value);
+    virtual int getInformationOne() const;
+    virtual void setInformationOne(int value);
+    virtual int getInformationTwo() const;
+    virtual void setInformationTwo(int value);
+    virtual int getInformationThree() const;
+    virtual void setInformationThree(int value);
+
+    // --- timed allowances. Each is a deadline in seconds since 1970 (UTC), stored as a
+    // 64-bit integer; an allowance is available when its deadline is 0 or strictly before
+    // now. A missing key reads 0.
+    /// Free wheel spin, every 24 hours ("login24Time").
+    static bool canTurnTableFree();
+    static void updateTurnTabelFreeTime();
+    static int64_t getTurnTableFreeTime();
+    /// Free play of the lane run, every 30 minutes ("login05Time").
+    static bool canTurnTableGame();
+    static void updateTurnTabelGameTime();
+    static int64_t getTurnTableGameTime();
+    /// Rewarded video, at most once an hour ("vedioPlayTime").
+    static bool canPlayVedio();
+    static void updatePlayVedioAdTime();
+
+    /// The wall clock the allowances read, in seconds since 1970; nullptr restores the C
+    /// library's time(). Tests set a fake clock.
+    using Clock = int64_t (*)();
+    static void setClock(Clock clock);
+    static int64_t now();
+
+protected:
+    GameData() = default;
+
+private:
+    /// Key of a per-car value: prefix followed by the decimal car number.
+    static std::string carKey(const char* prefix, int car);
+
+    // scalar cache, in the order of the accessors
+    bool m_levelNumGX = false;
+    bool m_choujiaShiPing = false;
+    bool m_gameShiPing = false;
+    int m_button = 0;
+    int m_twoJump = 0;
+    int m_switchExperience = 0;
+    int m_switchMoney = 0;
+    int m_fixedExperience = 0;
+    int m_fixedMoney = 0;
+    int m_levelNum = 0;
+    int m_totalMoney = 0;
+    int m_buyCarMoney = 0;
+    int m_buyMoney = 0;
+    int m_buyBarcode = 0;
+    int m_presentMoney = 0;
+    int m_totalExperience = 0;
+    int m_presentExperience = 0;
+    int m_numberCar = 0;
+    bool m_buttonTouch = false;
+    bool m_heiBian = false;
+    bool m_leftRight = false;
+    int m_homePageNum = 0;
+    int m_carNum = 0;
+    bool m_upgrade = false;
+    bool m_firstTheGame = false;
+    bool m_firstTheGameOne = false;
+    bool m_carMoveTo = false;
+    bool m_carLeftRight = false;
+    bool m_evdLuckyMoney = false;
+    bool m_backgroudMusic = false;
+    bool m_backgroudMusicEff = false;
+
+    // last value set for the current car; the getters read the store
+    int m_numberRepairCar1 = 0;
+    int m_numberGasolineCar1 = 0;
+    int m_numberClean1 = 0;
+    int m_carColorSc1 = 0;
+    int m_numberBuy1 = 0;
+    int m_numberUnlock1 = 0;
+    int m_tire = 0;
+    int m_huaWen = 0;
+    int m_zhuangShi = 0;
+    int m_informationOne = 0;
+    int m_informationTwo = 0;
+    int m_informationThree = 0;
+};

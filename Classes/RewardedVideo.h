@@ -1,0 +1,20 @@
+// The rewarded-video flow that a scene runs when the player asks for a video:
+//   - no video loaded: ask the shell for one and offer nothing (returns false);
+//   - otherwise install the delegate's callbacks and show the video (returns true):
+//       watched  -> if the scene is still active, `payReward` 0.5 s later on the scene;
+//       clicked  -> if still active, `endOfVideo` 0.5 s later; a later "watched" pays nothing;
+//       canceled -> as clicked (without the watched rule), once.
+// The scene's destructor must call CAdsDelegate::getInstance()->setIsCurrentSceneActive(false)
+// so that reports arriving after it is gone schedule nothing; the callbacks also hold the
+// scene only weakly.
+#pragma once
+
+#include <functional>
+
+namespace engine {
+class Node;
+}
+
+/// `prepare`, when given, runs just before the video is shown (hide the banner, block touches).
+bool showRewardedVideo(engine::Node* scene, std::function<void()> payReward, std::function<void()> endOfVideo,
+                       std::function<void()> prepare = nullptr);

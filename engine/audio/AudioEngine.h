@@ -1,0 +1,53 @@
+// The audio engine: sound effects and one background music stream, behind a backend that
+// the program picks (SDL_mixer by default, a recording backend in tests).
+//
+// Names are resolved through FileUtils' search paths; a sound that cannot be found is
+// reported once to the missing-resource list and nothing plays. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio/AudioBackend.h"
+
+namespace engine {
+
+class AudioEngine {
+public:
+    static AudioEngine* getInstance();
+
+    /// Replaces the backend (the old one is ended first). Null puts back the default.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend& backend();
+
+    // --- effects
+    /// Plays an effect; returns its handle, or 0 when the file is missing or nothing plays.
+    int playEffect(const std::string& path, bool loop = false, float pitch = 1.f, float pan = 0.f, float gain = 1.f);
+    void stopEffect(int handle);
+    void stopAllEffects();
+    /// Clamped to 0..1; scales every effect.
+    void setEffectsVolume(float volume);
+    float getEffectsVolume() const { return m_effectsVolume; }
+    void preloadEffect(const std::string& path);
+
+    // --- background music
+    void playBackgroundMusic(const std::string& path, bool loop = true);
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void stopBackgroundMusic();
+    bool isBackgroundMusicPlaying();
+
+    /// Stops all sound and closes the device. Safe to call more than once; a later call of
+    /// any other operation opens the device again.
+    void end();
+
+private:
+    AudioEngine() = default;
+    /// Full path of a sound, or "" after reporting it missing.
+    std::string resolve(const std::string& path) const;
+
+    std::unique_ptr<AudioBackend> m_backend;
+    float m_effectsVolume = 1.f;
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// The Java VM the program talks to: an embedded VM on the desktop (libjvm loaded with
+// dlopen, so a machine without a JDK still runs, with no VM), or, on the phone, the VM that
+// loaded the library. Gives each thread its JNIEnv, caches class references as global
+// references so that any thread finds the shell's classes, and binds native methods.
+//
+// Native methods are bound with RegisterNatives when their class is resolved, because an
+// embedded VM does not look for native symbols in the executable. On the phone the same
+// registration is harmless: the exported names would be found anyway.
+//
+// Without a VM every call returns null / false and nothing happens.
+#pragma once
+
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class JniHost {
+public:
+    struct Options {
+        /// -Djava.class.path of the VM (jars or folders, ':'-separated).
+        std::string classPath;
+        /// Extra VM options, e.g. "-Xcheck:jni".
+        std::vector<std::string> vmOptions;
+        /// Path of libjvm.so. Empty: $JAVA_HOME/lib/server/libjvm.so, then the JDK the build
+        /// was configured with.
+        std::string libjvmPath;
+    };
+
+    struct NativeMethod {
+        std::string name;
+        std::string signature;
+        void* function;
+    };
+
+    /// Creates the embedded VM on the calling thread, which becomes the main thread for
+    /// class resolution. False (one log line under "jni") when libjvm cannot be loaded or
+    /// the VM does not start. A VM already present is kept and true is returned; its class
+    /// path cannot change, use setShellClassPath for that.
+    static bool create(const Options& options);
+    /// Uses a VM created elsewhere (the phone's). The calling thread must be attached.
+    static bool attachExisting(JavaVM* vm);
+    static bool isAvailable();
+    static JavaVM* vm();
+
+    /// The calling thread's JNIEnv; a thread the VM does not know is attached on first use
+    /// and detached again when it exits. Null without a VM.
+    static JNIEnv* env();
+
+    /// Resolves classes through a new class loader over `classPath` (':'-separated jars or
+    /// folders) instead of the VM's own class path. Drops every cached class reference;
+    /// classes with registered natives are resolved again at once. Empty: back to the VM's
+    /// class path. Main thread only.
+    static bool setShellClassPath(const std::string& classPath);
+
+    /// A global reference to the class "a/b/C", resolved once and cached; null (exception
+    /// cleared) when there is no such class or no VM. Resolve on the main thread first:
+    /// on the phone a thread attached from native code cannot see the app's classes.
+    static jclass findClass(const std::string& name);
+
+    /// Natives to bind on `className` whenever it is resolved; bound at once when it already
+    /// is. Methods the class does not declare are skipped (logged under "jni").
+    static void addNatives(const std::string& className, const std::vector<NativeMethod>& methods);
+
+    /// True when an exception was pending; it is logged under "jni" and cleared.
+    static bool clearException(JNIEnv* env, const char* context);
+
+    /// A new local Java string from UTF-8 (through UTF-16, so any character and any
+    /// invalid byte is safe: invalid sequences arrive as U+FFFD). Null only when out of memory.
+    static jstring newString(JNIEnv* env, const std::string& utf8);
+    /// A Java string as UTF-8 (unpaired surrogates become U+FFFD); "" for null.
+    static std::string toUtf8(JNIEnv* env, jstring s);
+};
+
+}  // namespace engine
