@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "CAdsDelegate.h"
+#include "CPlatformDelegate.h"
 #include "DataDecode.h"
 #include "GameData.h"
 #include "LanguageFolder.h"
@@ -44,7 +46,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     director->getOpenGLView()->setDesignResolutionSize(1280, 720, ResolutionPolicy::SHOW_ALL);
 
-    // Platform services (banner and rewarded-video loading) follow here once they exist.
+    // Platform services: banner and rewarded-video loading start now.
+    CPlatformDelegate::getInstance()->startLoadBannerAd();
+    CAdsDelegate::getInstance()->startLoadAds();
 
     return true;
 }
