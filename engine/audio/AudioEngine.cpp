@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/MissingResources.h"
 
@@ -51,14 +52,27 @@ void AudioEngine::preloadEffect(const std::string& path) {
     if (!full.empty()) backend().preloadEffect(full);
 }
 
+// The music's state changes are rare and are what a player notices, so each one is logged.
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     std::string full = resolve(path);
+    ENGINE_LOG_DEBUG("audio", "music play %s%s", path.c_str(), loop ? " (loop)" : "");
     if (!full.empty()) backend().playBackgroundMusic(full, loop);
 }
 
-void AudioEngine::pauseBackgroundMusic() { backend().pauseBackgroundMusic(); }
-void AudioEngine::resumeBackgroundMusic() { backend().resumeBackgroundMusic(); }
-void AudioEngine::stopBackgroundMusic() { backend().stopBackgroundMusic(); }
+void AudioEngine::pauseBackgroundMusic() {
+    ENGINE_LOG_DEBUG("audio", "music pause");
+    backend().pauseBackgroundMusic();
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    ENGINE_LOG_DEBUG("audio", "music resume");
+    backend().resumeBackgroundMusic();
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    ENGINE_LOG_DEBUG("audio", "music stop");
+    backend().stopBackgroundMusic();
+}
 bool AudioEngine::isBackgroundMusicPlaying() { return backend().isBackgroundMusicPlaying(); }
 
 void AudioEngine::end() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
+
 namespace engine {
 
 NotificationCenter* NotificationCenter::getInstance() {
@@ -36,6 +38,7 @@ int NotificationCenter::removeAllObservers(const void* target) {
 }
 
 void NotificationCenter::postNotification(const std::string& name, Ref* object) {
+    ENGINE_LOG_DEBUG("notify", "post %s", name.c_str());
     std::vector<std::shared_ptr<Observer>> snapshot;
     for (auto& o : m_observers)
         if (o->alive && o->name == name) snapshot.push_back(o);
