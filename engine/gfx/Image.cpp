@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -78,7 +79,7 @@ bool Image::isJpeg(const unsigned char* data, size_t size) {
 void Image::clear() {
     m_width = m_height = 0;
     m_hasAlpha = false;
-    std::vector<unsigned char>().swap(m_pixels);
+    m_pixels.reset();
 }
 
 bool Image::initWithImageData(const unsigned char* data, size_t size) {
@@ -115,7 +116,8 @@ bool Image::initWithImageFile(const std::string& path) {
 bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
     clear();
     if (!rgba || width <= 0 || height <= 0) return false;
-    m_pixels.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    m_pixels.allocate(size_t(width) * size_t(height) * 4);
+    std::memcpy(m_pixels.data(), rgba, m_pixels.size());
     m_width = width;
     m_height = height;
     m_hasAlpha = true;
@@ -158,7 +160,7 @@ bool Image::decodePng(const unsigned char* data, size_t size, std::string& error
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row layout");
 
-    m_pixels.resize(size_t(w) * h * 4);
+    m_pixels.allocate(size_t(w) * h * 4);
     rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = m_pixels.data() + size_t(y) * w * 4;
     png_read_image(png, rows.data());
@@ -196,7 +198,7 @@ bool Image::decodeJpeg(const unsigned char* data, size_t size, std::string& erro
         jerr.message = "unexpected output layout";
         std::longjmp(jerr.jump, 1);
     }
-    m_pixels.resize(w * h * 4);
+    m_pixels.allocate(w * h * 4);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = m_pixels.data() + size_t(cinfo.output_scanline) * w * 4;
         jpeg_read_scanlines(&cinfo, &row, 1);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/base/Ref.h"
 
@@ -49,10 +49,28 @@ private:
     bool decodeJpeg(const unsigned char* data, size_t size, std::string& error);
     void clear();
 
+    // Not zero-filled: a decoder writes every byte before the image counts as decoded, and
+    // a bogus header claiming a huge picture costs no page faults before it fails.
+    struct Pixels {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t count = 0;
+        unsigned char* data() const { return bytes.get(); }
+        size_t size() const { return count; }
+        bool empty() const { return count == 0; }
+        void allocate(size_t n) {
+            bytes.reset(new unsigned char[n]);
+            count = n;
+        }
+        void reset() {
+            bytes.reset();
+            count = 0;
+        }
+    };
+
     int m_width = 0;
     int m_height = 0;
     bool m_hasAlpha = false;
-    std::vector<unsigned char> m_pixels;
+    Pixels m_pixels;
     std::string m_path;
 };
 

@@ -118,7 +118,7 @@ TextureCache::~TextureCache() {
         m_impl->queue.clear();
     }
     m_impl->wake.notify_all();
-    if (m_impl->loader.joinable()) m_impl->loader.detach();
+    if (m_impl->loader.joinable()) m_impl->loader.join();
     // Completions still queued for the main thread point at this cache.
     MainThreadQueue::instance().clear();
     delete m_impl;

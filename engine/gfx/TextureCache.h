@@ -18,7 +18,8 @@ public:
     /// The cached texture for `path`, else loads it now. nullptr (and a missing-resource
     /// report) when the file is absent or cannot be decoded. Main thread.
     Texture2D* addImage(const std::string& path);
-    /// Caches an already decoded image under `key` (e.g. recoloured pixels).
+    /// Caches an already decoded image under `key`; a texture already cached under `key`
+    /// is returned instead.
     Texture2D* addImage(Image* image, const std::string& key);
     /// Loads on the loader thread; `callback` runs on the main thread when the queue is
     /// drained, never inside this call, even when the texture is already cached.

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -198,13 +197,14 @@ TEST_F(TextureCacheTest, RendererHearsWhenATextureGoes) {
 namespace {
 
 // Run as a child of itself: the child queues loads and exits at once, running the static
-// destructors while the loader thread is busy. Any crash, hang or leak report fails the exit.
+// destructors while the loader thread is busy. A crash, a hang (60 s) or a leak report fails.
 TEST(TextureCacheShutdown, ExitingWithLoadsInFlightIsClean) {
     if (std::getenv("GARAGE_TEXTURE_EXIT_CHILD")) {
         logging::setEchoToStderr(false);
         FileUtils::getInstance().setResourceRoot(kData + "pictures");
         for (int i = 0; i < 20; ++i) {
-            TextureCache::getInstance()->addImageAsync(i % 2 ? "rgba_4x2.png" : "red_blue_16x8.jpg", [](Texture2D*) {});
+            TextureCache::getInstance()->addImageAsync(i % 2 ? "rgba_4x2.png" : "red_blue_16x8.jpg",
+                                                       [](Texture2D*) {});
         }
         if (std::getenv("GARAGE_TEXTURE_EXIT_AFTER_ONE")) {
             TextureCache::getInstance()->waitForQuiescence();
@@ -218,8 +218,9 @@ TEST(TextureCacheShutdown, ExitingWithLoadsInFlightIsClean) {
     ASSERT_GT(n, 0);
     self[n] = '\0';
     for (const char* extra : {"", "GARAGE_TEXTURE_EXIT_AFTER_ONE=1 "}) {
-        std::string cmd = std::string("GARAGE_TEXTURE_EXIT_CHILD=1 ") + extra + "'" + self +
-                          "' --gtest_filter=TextureCacheShutdown.ExitingWithLoadsInFlightIsClean >/dev/null 2>&1";
+        std::string cmd =
+            std::string("GARAGE_TEXTURE_EXIT_CHILD=1 ") + extra + "timeout 60 '" + self +
+            "' --gtest_filter=TextureCacheShutdown.ExitingWithLoadsInFlightIsClean >/dev/null 2>&1";
         int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << extra;
         EXPECT_EQ(WEXITSTATUS(status), 0) << extra;
