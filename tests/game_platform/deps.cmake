@@ -6,3 +6,4 @@ target_compile_definitions(${area}_tests PRIVATE
   GARAGE_TEST_SHELL_JAR="${GARAGE_TEST_SHELL_JAR}"
   GARAGE_MISSING_SHELL_JAR="${GARAGE_MISSING_SHELL_JAR}"
   GARAGE_LIBJVM="${GARAGE_LIBJVM}")
+target_sources(${area}_tests PRIVATE $<TARGET_OBJECTS:jvm_sanitizer_options>)
