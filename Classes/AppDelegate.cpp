@@ -8,6 +8,7 @@
 #include "DataDecode.h"
 #include "GameData.h"
 #include "LanguageFolder.h"
+#include "Loading.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -49,6 +50,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // Platform services: banner and rewarded-video loading start now.
     CPlatformDelegate::getInstance()->startLoadBannerAd();
     CAdsDelegate::getInstance()->startLoadAds();
+
+    director->runWithScene(Loading::createScene());
 
     return true;
 }

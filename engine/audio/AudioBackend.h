@@ -32,6 +32,8 @@ public:
 
     /// Stops everything and frees the device; the backend may be used again afterwards.
     virtual void end() = 0;
+    /// Opens the output device ahead of the first sound (it is opened on first use anyway).
+    virtual void start() {}
 };
 
 /// SDL_mixer on the default (or SDL_AUDIODRIVER) device. Without a device every call is a

@@ -75,6 +75,8 @@ void AudioEngine::stopBackgroundMusic() {
 }
 bool AudioEngine::isBackgroundMusicPlaying() { return backend().isBackgroundMusicPlaying(); }
 
+void AudioEngine::start() { backend().start(); }
+
 void AudioEngine::end() {
     if (m_backend) m_backend->end();
 }

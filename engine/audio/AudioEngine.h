@@ -40,6 +40,9 @@ public:
     /// Stops all sound and closes the device. Safe to call more than once; a later call of
     /// any other operation opens the device again.
     void end();
+    /// Opens the audio device now, so the first sound does not stall a frame (the
+    /// platform calls it at start).
+    void start();
 
 private:
     AudioEngine() = default;

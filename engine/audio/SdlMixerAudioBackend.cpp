@@ -105,6 +105,8 @@ public:
         std::fill(std::begin(m_channelHandle), std::end(m_channelHandle), 0);
     }
 
+    void start() override { open(); }
+
 private:
     bool open() {
         if (m_open) return true;

@@ -56,6 +56,10 @@ public:
     Size getWinSize() const;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
+    /// Pixels of the resources per design point (1 unless the platform sets another);
+    /// loaders of pixel-measured data divide by it.
+    void setContentScaleFactor(float factor) { m_contentScaleFactor = factor; }
+    float getContentScaleFactor() const { return m_contentScaleFactor; }
 
     void stopAnimation();
     void startAnimation();
@@ -91,6 +95,7 @@ private:
     double m_totalTime = 0.0;
     unsigned m_totalFrames = 0;
     float m_animationInterval = 1.f / 60.f;
+    float m_contentScaleFactor = 1.f;
     std::function<void()> m_afterFrame;
 };
 

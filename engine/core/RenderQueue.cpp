@@ -63,9 +63,10 @@ void RenderQueue::addTriangles(Texture2D* texture, ShaderKind shader, const Blen
     appendCommand(cmd);
 }
 
-void RenderQueue::addMarker(DrawCommand::Type type, float alphaThreshold, bool inverted) {
+void RenderQueue::addMarker(DrawCommand::Type type, float alphaThreshold, bool inverted, float globalZ) {
     DrawCommand cmd;
     cmd.type = type;
+    cmd.globalZ = globalZ;
     cmd.alphaThreshold = alphaThreshold;
     cmd.inverted = inverted;
     cmd.firstIndex = static_cast<uint32_t>(m_indices.size());

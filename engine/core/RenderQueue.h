@@ -66,7 +66,9 @@ public:
     /// Appends an indexed triangle list.
     void addTriangles(Texture2D* texture, ShaderKind shader, const BlendFunc& blend, float globalZ,
                       const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices);
-    void addMarker(DrawCommand::Type type, float alphaThreshold = 1.f, bool inverted = false);
+    /// A stencil marker. The renderer keeps a clipping region (StencilBegin to its StencilEnd)
+    /// together and sorts it as one piece by the StencilBegin marker's `globalZ`.
+    void addMarker(DrawCommand::Type type, float alphaThreshold = 1.f, bool inverted = false, float globalZ = 0.f);
 
     const std::vector<DrawCommand>& commands() const { return m_commands; }
     const std::vector<Vertex>& vertices() const { return m_vertices; }

@@ -1,0 +1,79 @@
+#include "desktop/Options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace garage_desktop {
+
+const char* usageText() {
+    return "usage: garage [options]\n"
+           "  --headless            no window; frames run as fast as they can\n"
+           "  --window              a window even without DISPLAY checks\n"
+           "  --resources DIR       resource root (default: the build's baked set)\n"
+           "  --data-dir DIR        writable folder for the saved game\n"
+           "                        (default: $XDG_DATA_HOME/garage or ~/.local/share/garage)\n"
+           "  --lang LOCALE         locale for the language folder, e.g. zh_CN or en_US\n"
+           "  --seed N              seed of the engine's random generator\n"
+           "  --no-java             run without a Java VM (ads and shell calls do nothing)\n"
+           "  --shell-classpath CP  class path replacing the desktop shell\n"
+           "  --ads PROFILE         the desktop shell's ad profile: fill, nofill, cancel, click\n"
+           "  --driver              automation protocol on standard input and output\n"
+           "  --script FILE         automation protocol commands from a file\n"
+           "  --screenshots DIR     headless: a screenshot of each scene it passes through\n"
+           "  --seconds S           headless run length without --driver/--script (default 8)\n"
+           "  --startup-report      headless: print start-up timings, stop when the home page is full\n"
+           "  --size WxH            window frame size\n"
+           "  --title TEXT          window title\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--window") o.windowed = true;
+        else if (a == "--resources") { if (!value(o.resources)) return false; }
+        else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+        else if (a == "--lang") { if (!value(o.lang)) return false; }
+        else if (a == "--seed") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.seed = std::strtoull(v.c_str(), &end, 10);
+            if (!end || *end) { error = "--seed needs a number"; return false; }
+            o.hasSeed = true;
+        }
+        else if (a == "--no-java") o.java = false;
+        else if (a == "--shell-classpath") { if (!value(o.shellClassPath)) return false; }
+        else if (a == "--ads") { if (!value(o.adsProfile)) return false; }
+        else if (a == "--driver") o.driver = true;
+        else if (a == "--script") { if (!value(o.script)) return false; }
+        else if (a == "--screenshots") { if (!value(o.screenshots)) return false; }
+        else if (a == "--seconds") {
+            if (!value(v)) return false;
+            o.seconds = std::strtof(v.c_str(), nullptr);
+            if (o.seconds <= 0) { error = "--seconds needs a positive number"; return false; }
+        }
+        else if (a == "--size") {
+            if (!value(v)) return false;
+            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+                error = "--size needs WxH";
+                return false;
+            }
+        }
+        else if (a == "--startup-report") o.startupReport = true;
+        else if (a == "--title") { if (!value(o.title)) return false; }
+        else if (a == "--help" || a == "-h") o.help = true;
+        else { error = "unknown option " + a; return false; }
+    }
+    return true;
+}
+
+}  // namespace garage_desktop

@@ -1,0 +1,47 @@
+#include "desktop/ShellControl.h"
+
+#include "engine/base/Log.h"
+#include "engine/platform/JniHost.h"
+
+using engine::JniHost;
+
+namespace garage_desktop {
+
+namespace {
+constexpr const char* kShellClass = "cn/quorvan/toolkit/DesktopShell";
+
+std::string callBoolString(const char* method, const std::string& arg) {
+    if (!JniHost::isAvailable()) return "no Java VM";
+    JNIEnv* env = JniHost::env();
+    jclass cls = JniHost::findClass(kShellClass);
+    if (!env || !cls) return "the shell has no DesktopShell class";
+    jmethodID id = env->GetStaticMethodID(cls, method, "(Ljava/lang/String;)Z");
+    if (!id) {
+        JniHost::clearException(env, method);
+        return std::string("the shell has no ") + method;
+    }
+    jstring s = JniHost::newString(env, arg);
+    jboolean ok = env->CallStaticBooleanMethod(cls, id, s);
+    env->DeleteLocalRef(s);
+    if (JniHost::clearException(env, method)) return std::string(method) + " threw";
+    return ok ? "" : std::string(method) + " refused " + arg;
+}
+}  // namespace
+
+bool startJava(const std::string& classPath, const std::string& profile) {
+    JniHost::Options options;
+    options.classPath = classPath.empty() ? std::string(GARAGE_DEFAULT_SHELL_JAR) : classPath;
+    if (!profile.empty()) options.vmOptions.push_back("-Dgarage.shell.profile=" + profile);
+    if (!JniHost::create(options)) {
+        ENGINE_LOG_WARN("runner", "no Java VM; running without the shell");
+        return false;
+    }
+    return true;
+}
+
+void stopJava() {}
+
+std::string shellSetProfile(const std::string& profile) { return callBoolString("setProfile", profile); }
+std::string shellReport(const std::string& kind) { return callBoolString("report", kind); }
+
+}  // namespace garage_desktop

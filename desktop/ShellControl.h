@@ -1,0 +1,17 @@
+// The desktop runner's Java side: the embedded VM with the desktop shell on its class
+// path, and the shell's controls for the automation protocol.
+#pragma once
+
+#include <string>
+
+namespace garage_desktop {
+
+/// Starts the VM with the desktop shell (or `classPath` when given). false, logged, when
+/// there is no JDK: the game then runs as without a shell.
+bool startJava(const std::string& classPath, const std::string& profile);
+void stopJava();
+/// "" or an error.
+std::string shellSetProfile(const std::string& profile);
+std::string shellReport(const std::string& kind);
+
+}  // namespace garage_desktop

@@ -1,0 +1,74 @@
+#include "desktop/StoreAccess.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "GameData.h"
+#include "engine/io/UserDefault.h"
+
+using engine::UserDefault;
+
+namespace garage_desktop {
+
+namespace {
+
+// The record's own keys, then the few switches other parts keep in the store; else the
+// value's look decides.
+char typeOf(const std::string& key, const std::string* value) {
+    if (char t = GameData::keyType(key)) return t;
+    if (key == "enableMusicEff" || key == "EnableShake") return 'b';
+    if (key.rfind("DecorationPrice", 0) == 0) return 's';
+    if (!value) return 's';
+    if (*value == "true" || *value == "false") return 'b';
+    char* end = nullptr;
+    errno = 0;
+    long long n = std::strtoll(value->c_str(), &end, 10);
+    if (!value->empty() && end && *end == '\0' && errno == 0) return (n >= -2147483648LL && n <= 2147483647LL) ? 'i' : 'l';
+    return 's';
+}
+
+bool parseInt(const std::string& v, long long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(v.c_str(), &end, 10);
+    return !v.empty() && end && *end == '\0' && errno == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> storeGet(const std::string& key) {
+    UserDefault* store = UserDefault::getInstance();
+    if (!store->hasKey(key)) return std::nullopt;
+    switch (typeOf(key, nullptr)) {
+        case 'b': return std::string(store->getBoolForKey(key) ? "true" : "false");
+        case 'i': return std::to_string(store->getIntegerForKey(key));
+        case 'l': return std::to_string(store->getLargeIntForKey(key));
+        default: return store->getStringForKey(key);
+    }
+}
+
+std::string storeSet(const std::string& key, const std::string& value) {
+    UserDefault* store = UserDefault::getInstance();
+    long long n = 0;
+    switch (typeOf(key, &value)) {
+        case 'b':
+            if (value == "true" || value == "1") store->setBoolForKey(key, true);
+            else if (value == "false" || value == "0") store->setBoolForKey(key, false);
+            else return key + " takes true or false";
+            break;
+        case 'i':
+            if (!parseInt(value, n) || n < -2147483648LL || n > 2147483647LL) return key + " takes a 32-bit integer";
+            store->setIntegerForKey(key, static_cast<int>(n));
+            break;
+        case 'l':
+            if (!parseInt(value, n)) return key + " takes an integer";
+            store->setLargeIntForKey(key, n);
+            break;
+        default: store->setStringForKey(key, value); break;
+    }
+    // The record keeps what it loaded; the next use reads the store again.
+    GameData::destroyInstance();
+    return "";
+}
+
+}  // namespace garage_desktop

@@ -1,0 +1,342 @@
+// The desktop runner: the game in a window (SDL2, GLES 2) or headless, with the
+// automation protocol on standard input (--driver) or from a file (--script).
+#include <sys/stat.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "HomePage.h"
+#include "android/main.h"
+#include "desktop/Automation.h"
+#include "desktop/Options.h"
+#include "desktop/ShellControl.h"
+#include "desktop/StoreAccess.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/gfx/ProgressTimer.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Application.h"
+#include "engine/render/HeadlessGLView.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/SdlWindowGLView.h"
+
+using namespace engine;
+using namespace garage_desktop;
+
+namespace {
+
+constexpr const char* kTag = "runner";
+constexpr float kHeadlessDt = 1.f / 60.f;
+
+bool makeDirs(const std::string& path) {
+    if (path.empty()) return false;
+    std::string partial;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+        if (i < path.size()) partial += path[i];
+    }
+    return true;
+}
+
+std::string defaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/garage";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/garage";
+    return "garage-data";
+}
+
+// Takes a screenshot of each scene the run passes through, a few frames after it starts
+// (so its first pictures and sheets are in), named by order and the scene's layer class.
+class SceneShots {
+public:
+    explicit SceneShots(std::string dir) : m_dir(std::move(dir)) {}
+    void afterFrame() {
+        if (m_dir.empty()) return;
+        Scene* s = Director::getInstance()->getRunningScene();
+        if (s != m_scene.get()) {
+            m_scene = s;
+            m_framesInScene = 0;
+            m_taken = false;
+        }
+        if (!s || m_taken || ++m_framesInScene < 10) return;
+        m_taken = true;
+        take(runningSceneName());
+    }
+    void take(const std::string& label) {
+        if (m_dir.empty()) return;
+        char name[64];
+        std::snprintf(name, sizeof name, "%02d-", ++m_count);
+        std::string file = m_dir + "/" + name + label + ".png";
+        if (saveScreenshot(Director::getInstance()->getOpenGLView(), file))
+            ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
+    }
+
+private:
+    std::string m_dir;
+    WeakHandle<Scene> m_scene;
+    int m_framesInScene = 0;
+    bool m_taken = false;
+    int m_count = 0;
+};
+
+// Lines from standard input, read on a thread of their own so a window keeps drawing.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : m_in(in), m_thread([this] { run(); }) { m_thread.detach(); }
+    std::optional<std::string> poll() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_lines.empty()) return std::nullopt;
+        std::string l = m_lines.front();
+        m_lines.erase(m_lines.begin());
+        return l;
+    }
+    bool finished() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_eof && m_lines.empty();
+    }
+
+private:
+    void run() {
+        std::string line;
+        while (std::getline(m_in, line)) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lines.push_back(line);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_eof = true;
+    }
+    std::istream& m_in;
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+    bool m_eof = false;
+    std::thread m_thread;
+};
+
+void answer(const std::string& text) {
+    std::cout << text << std::endl;
+}
+
+// Runs one protocol command to its answer, drawing frames at once (headless).
+void runCommandHeadless(Automation& automation, const std::string& line, SceneShots& shots) {
+    std::optional<std::string> result = automation.begin(line);
+    while (!result) {
+        Director::getInstance()->drawScene(kHeadlessDt);
+        shots.afterFrame();
+        result = automation.afterFrame();
+    }
+    answer(*result);
+}
+
+long long realtimeNs() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// Runs headless frames in real time order until the home page's bar is full, then prints
+// the wall-clock moments (CLOCK_REALTIME, ns) of the first frame and the full bar and the
+// longest frame of the home page, for bench/startup.py to set against the process start.
+void reportStartup() {
+    Director* d = Director::getInstance();
+    long long firstFrame = 0, full = 0;
+    double longestHomeFrameMs = 0;
+    for (int i = 0; i < 60 * 30 && !full; ++i) {
+        long long before = realtimeNs();
+        d->drawScene(kHeadlessDt);
+        long long after = realtimeNs();
+        if (!firstFrame) firstFrame = after;
+        Scene* s = d->getRunningScene();
+        auto* home = s && !s->getChildren().empty() ? dynamic_cast<HomePage*>(s->getChildren().front()) : nullptr;
+        if (home) {
+            longestHomeFrameMs = std::max(longestHomeFrameMs, (after - before) / 1e6);
+            if (home->getProgressBar() && home->getProgressBar()->getPercentage() >= 100.f) full = after;
+        } else if (firstFrame != after) {
+            // the loading page waits for the texture loader, which works in real time
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    std::printf("first_frame_ns=%lld\nfull_bar_ns=%lld\nlongest_home_frame_ms=%.3f\n", firstFrame, full,
+                longestHomeFrameMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    if (!parseOptions(argc, argv, opt, error)) {
+        std::fprintf(stderr, "garage: %s\n%s", error.c_str(), usageText());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool headless = opt.headless || (!opt.windowed && !hasDisplay);
+    const bool automated = opt.driver || !opt.script.empty();
+
+    // Resources, the saved game, the locale, the random generator.
+    FileUtils& files = FileUtils::getInstance();
+    files.setResourceRoot(opt.resources.empty() ? std::string(GARAGE_DEFAULT_RESOURCES) : opt.resources);
+    std::string dataDir = opt.dataDir.empty() ? defaultDataDir() : opt.dataDir;
+    if (!makeDirs(dataDir)) {
+        std::fprintf(stderr, "garage: cannot create the data folder %s\n", dataDir.c_str());
+        return 1;
+    }
+    files.setWritablePath(dataDir);
+    if (!opt.lang.empty()) AppDelegate::setLanguageOverride(opt.lang);
+    if (opt.hasSeed) engine::random::seed(opt.seed);
+    if (!opt.screenshots.empty() && !makeDirs(opt.screenshots)) {
+        std::fprintf(stderr, "garage: cannot create the screenshot folder %s\n", opt.screenshots.c_str());
+        return 1;
+    }
+
+    // Audio: a headless run has nobody listening, so it uses SDL's silent driver (unless
+    // SDL_AUDIODRIVER says otherwise); a window opens the real device before the first
+    // frame, as a phone's engine does at start, so the first sound does not stall one.
+    if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    AudioEngine::getInstance()->start();
+
+    // The Java shell.
+    if (opt.java) startJava(opt.shellClassPath, opt.adsProfile);
+
+    // The surface: headless draws offscreen at 1280 by 720 (or --size); a window is made
+    // when the game asks for its view, with the game's title and size unless given.
+    if (headless) {
+        int w = opt.width ? opt.width : 1280, h = opt.height ? opt.height : 720;
+        GLView* view = HeadlessGLView::create(w, h);
+        if (!view) {
+            std::fprintf(stderr, "garage: no headless GL surface could be made\n");
+            return 1;
+        }
+        Director::getInstance()->setOpenGLView(view);
+    } else {
+        GLView::setFactory([opt](const std::string& title, const Rect& rect) -> GLView* {
+            int w = opt.width ? opt.width : static_cast<int>(rect.size.width);
+            int h = opt.height ? opt.height : static_cast<int>(rect.size.height);
+            return SdlWindowGLView::create(opt.title.empty() ? title : opt.title, w, h);
+        });
+    }
+
+    garage_native_init(nullptr, nullptr);
+    Application* app = Application::getInstance();
+    if (!app) {
+        std::fprintf(stderr, "garage: the game made no application\n");
+        return 1;
+    }
+    if (auto* window = dynamic_cast<SdlWindowGLView*>(Director::getInstance()->getOpenGLView()))
+        window->setLifecycleHandler([app](bool toBackground) {
+            if (toBackground) app->enterBackground();
+            else app->enterForeground();
+        });
+
+    SceneShots shots(opt.screenshots);
+    AutomationHooks hooks;
+    hooks.screenshot = [](const std::string& file) {
+        // Before the first frame the surface holds nothing worth keeping.
+        if (Director::getInstance()->getTotalFrames() == 0) return false;
+        return saveScreenshot(Director::getInstance()->getOpenGLView(), file);
+    };
+    hooks.background = [app] { app->enterBackground(); };
+    hooks.foreground = [app] { app->enterForeground(); };
+    hooks.get = [](const std::string& key) { return storeGet(key); };
+    hooks.set = [](const std::string& key, const std::string& value) { return storeSet(key, value); };
+    hooks.adsProfile = [](const std::string& p) { return shellSetProfile(p); };
+    hooks.adsReport = [](const std::string& r) { return shellReport(r); };
+    hooks.quit = [] {};
+    Automation automation(hooks);
+
+    int exitCode = 0;
+    if (!automated && !headless) {
+        ENGINE_LOG_INFO(kTag, "window mode; close the window or press Escape on the garage to quit");
+        exitCode = app->run();
+    } else {
+        app->initGLContextAttrs();
+        if (!app->applicationDidFinishLaunching()) {
+            std::fprintf(stderr, "garage: launch failed\n");
+            return 1;
+        }
+        if (opt.startupReport) {
+            reportStartup();
+        } else if (!automated) {
+            // A plain headless run: the scenes of the first seconds, with screenshots.
+            if (!opt.screenshots.empty())
+                std::fprintf(stderr, "garage: headless; screenshots go to %s\n", opt.screenshots.c_str());
+            int frames = static_cast<int>(opt.seconds / kHeadlessDt);
+            for (int i = 0; i < frames && !Director::getInstance()->isEnding(); ++i) {
+                Director::getInstance()->drawScene(kHeadlessDt);
+                shots.afterFrame();
+            }
+            shots.take("last");
+        } else if (!opt.script.empty()) {
+            std::ifstream in(opt.script);
+            if (!in) {
+                std::fprintf(stderr, "garage: cannot read %s\n", opt.script.c_str());
+                return 2;
+            }
+            std::string line;
+            while (!automation.quitRequested() && std::getline(in, line)) {
+                if (line.empty() || line[0] == '#') continue;
+                runCommandHeadless(automation, line, shots);  // a script runs at full speed
+            }
+        } else if (headless) {
+            std::string line;
+            while (!automation.quitRequested() && std::getline(std::cin, line)) {
+                if (line.empty()) continue;
+                runCommandHeadless(automation, line, shots);
+            }
+        } else {
+            // A window with the protocol: frames run in real time, commands in between.
+            LineReader reader(std::cin);
+            using clock = std::chrono::steady_clock;
+            auto last = clock::now();
+            Director* d = Director::getInstance();
+            while (!automation.quitRequested() && !d->isEnding()) {
+                GLView* view = d->getOpenGLView();
+                if (view) {
+                    view->pollEvents();
+                    if (view->windowShouldClose()) break;
+                }
+                if (!automation.isBusy()) {
+                    if (auto line = reader.poll()) {
+                        if (auto result = automation.begin(*line)) answer(*result);
+                    } else if (reader.finished()) {
+                        break;
+                    }
+                }
+                auto now = clock::now();
+                float dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+                if (dt > 0.25f) dt = d->getAnimationInterval();
+                d->drawScene(dt);
+                if (automation.isBusy())
+                    if (auto result = automation.afterFrame()) answer(*result);
+                std::this_thread::sleep_until(now + std::chrono::milliseconds(16));
+            }
+        }
+    }
+
+    if (auto* view = Director::getInstance()->getOpenGLView()) view->end();
+    garage_native_shutdown();
+    Director::destroyInstance();
+    stopJava();
+    return exitCode;
+}

@@ -1,0 +1,473 @@
+#include "engine/render/GLRenderer.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/gfx/Texture2D.h"
+#include "engine/render/DrawList.h"
+
+namespace engine {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_proj;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+}
+)";
+
+// The colour body of each shader kind; ALPHA_TEST drops fragments at or under the threshold.
+const char* kFragmentBody[3] = {
+    // Textured
+    "vec4 c = texture2D(u_tex, v_uv) * v_color;",
+    // Greyscale
+    "vec4 t = texture2D(u_tex, v_uv);\n"
+    "float g = dot(t.rgb, vec3(0.299, 0.587, 0.114));\n"
+    "vec4 c = vec4(g, g, g, t.a) * v_color;",
+    // Solid
+    "vec4 c = v_color;",
+};
+
+std::string fragmentSource(int kind, bool alphaTest) {
+    std::string s = "precision mediump float;\nuniform sampler2D u_tex;\nuniform float u_threshold;\n"
+                    "varying vec2 v_uv;\nvarying vec4 v_color;\nvoid main() {\n";
+    s += kFragmentBody[kind];
+    s += "\n";
+    if (alphaTest) s += "if (c.a <= u_threshold) discard;\n";
+    s += "gl_FragColor = c;\n}\n";
+    return s;
+}
+
+GLuint compile(GLenum type, const char* src) {
+    GLuint sh = glCreateShader(type);
+    glShaderSource(sh, 1, &src, nullptr);
+    glCompileShader(sh);
+    GLint ok = 0;
+    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {0};
+        glGetShaderInfoLog(sh, sizeof log - 1, nullptr, log);
+        ENGINE_LOG_ERROR("render", "shader compile failed: %s", log);
+        glDeleteShader(sh);
+        return 0;
+    }
+    return sh;
+}
+
+struct Program {
+    GLuint id = 0;
+    GLint proj = -1;
+    GLint tex = -1;
+    GLint threshold = -1;
+};
+
+constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2;
+constexpr int kMaxStencilLevels = 8;
+
+}  // namespace
+
+struct GLRenderer::Impl {
+    bool ready = false;
+    Program programs[3][2];  // [shader kind][alpha test]
+    GLuint vbo = 0, ibo = 0;
+    bool uint32Indices = false;
+    int gpuMaxTexture = 0;
+    int limit = 0;
+    size_t lastDrawCalls = 0;
+
+    std::unordered_map<Texture2D*, GLuint> textures;
+    std::unordered_set<Texture2D*> tooLarge;
+    std::vector<GLuint> pendingDeletes;  // names of destroyed textures, deleted with a context current
+    bool warnedIndices = false;
+
+    DrawList list;
+    std::vector<uint16_t> shortIndices;
+
+    // Stencil levels: per open level, its alpha threshold, inversion and phase.
+    struct Level {
+        float threshold;
+        bool inverted;
+        bool applied;
+    };
+    std::vector<Level> levels;
+    // Levels opened past kMaxStencilLevels are ignored: their stencil shapes are skipped
+    // and their content is clipped by the levels that exist. Per ignored level: applied yet.
+    std::vector<bool> ignored;
+    bool warnedDepth = false;
+
+    // Every live renderer, so the texture destroy hook can find the GL names. Never destroyed:
+    // cached textures may go during static destruction, after a function-local static would.
+    static std::vector<Impl*>& liveRenderers() {
+        static auto* list = new std::vector<Impl*>();
+        return *list;
+    }
+
+    static void onTextureDestroyed(Texture2D* texture) {
+        for (Impl* r : liveRenderers()) {
+            r->tooLarge.erase(texture);
+            auto it = r->textures.find(texture);
+            if (it == r->textures.end()) continue;
+            r->pendingDeletes.push_back(it->second);
+            r->textures.erase(it);
+        }
+    }
+
+    int maxTexture() const { return limit > 0 ? std::min(limit, gpuMaxTexture) : gpuMaxTexture; }
+
+    void flushDeletes() {
+        if (pendingDeletes.empty()) return;
+        glDeleteTextures(GLsizei(pendingDeletes.size()), pendingDeletes.data());
+        pendingDeletes.clear();
+    }
+
+    GLuint textureName(Texture2D* texture) {
+        auto it = textures.find(texture);
+        if (it != textures.end()) return it->second;
+        if (tooLarge.count(texture)) return 0;
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (w <= 0 || h <= 0 || !texture->getPixels()) return 0;
+        if (w > maxTexture() || h > maxTexture()) {
+            ENGINE_LOG_ERROR("render", "texture '%s' is %dx%d, over the GPU limit of %d; drawn empty",
+                             texture->getPath().c_str(), w, h, maxTexture());
+            tooLarge.insert(texture);
+            return 0;
+        }
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->getPixels());
+        if (glGetError() != GL_NO_ERROR) {
+            ENGINE_LOG_ERROR("render", "texture '%s' (%dx%d) could not be uploaded; drawn empty",
+                             texture->getPath().c_str(), w, h);
+            glDeleteTextures(1, &name);
+            tooLarge.insert(texture);
+            return 0;
+        }
+        textures[texture] = name;
+        texture->setBackendHandle(name);
+        return name;
+    }
+
+    void useProgram(const Program& p, const float proj[4], float threshold) {
+        glUseProgram(p.id);
+        glUniform4f(p.proj, proj[0], proj[1], proj[2], proj[3]);
+        glUniform1i(p.tex, 0);
+        glUniform1f(p.threshold, threshold);
+    }
+
+    // The stencil test that lets colour through where every applied level allows it.
+    void applyStencilTest() {
+        GLuint ref = 0, mask = 0;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            if (!levels[i].applied) continue;
+            GLuint bit = 1u << i;
+            mask |= bit;
+            if (!levels[i].inverted) ref |= bit;
+        }
+        glStencilFunc(GL_EQUAL, GLint(ref), mask);
+    }
+
+    void setStencilState() {
+        if (levels.empty()) {
+            glDisable(GL_STENCIL_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            return;
+        }
+        glEnable(GL_STENCIL_TEST);
+        const Level& top = levels.back();
+        if (!top.applied) {
+            // Writing the innermost mask: every fragment that survives the alpha test sets its bit.
+            GLuint bit = 1u << (levels.size() - 1);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glStencilMask(bit);
+            glStencilFunc(GL_ALWAYS, GLint(bit), bit);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        } else {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glStencilMask(0);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            applyStencilTest();
+        }
+    }
+
+    bool writingStencil() const { return !levels.empty() && !levels.back().applied; }
+    bool skippingIgnoredStencil() const { return !ignored.empty() && !ignored.back(); }
+
+    void marker(const DrawBatch& b) {
+        switch (b.type) {
+            case DrawCommand::Type::StencilBegin:
+                if (int(levels.size()) >= kMaxStencilLevels) {
+                    if (!warnedDepth)
+                        ENGINE_LOG_WARN("render", "more than %d nested clipping regions; inner ones ignored",
+                                        kMaxStencilLevels);
+                    warnedDepth = true;
+                    ignored.push_back(false);
+                    return;
+                }
+                levels.push_back(Level{b.alphaThreshold, b.inverted, false});
+                // Clear this level's bit plane before writing it.
+                glEnable(GL_STENCIL_TEST);
+                glStencilMask(1u << (levels.size() - 1));
+                glClearStencil(0);
+                glClear(GL_STENCIL_BUFFER_BIT);
+                break;
+            case DrawCommand::Type::StencilApply:
+                if (!ignored.empty()) {
+                    ignored.back() = true;
+                    return;
+                }
+                if (!levels.empty()) levels.back().applied = true;
+                break;
+            case DrawCommand::Type::StencilEnd:
+                if (!ignored.empty()) {
+                    ignored.pop_back();
+                    return;
+                }
+                if (!levels.empty()) levels.pop_back();
+                break;
+            case DrawCommand::Type::Triangles:
+                return;
+        }
+        setStencilState();
+    }
+};
+
+GLRenderer::GLRenderer() : m_impl(new Impl) {
+    Impl::liveRenderers().push_back(m_impl.get());
+    Texture2D::setDestroyHook(&Impl::onTextureDestroyed);
+}
+
+GLRenderer::~GLRenderer() {
+    auto& list = Impl::liveRenderers();
+    list.erase(std::remove(list.begin(), list.end(), m_impl.get()), list.end());
+    // The GL objects go with the context; textures that outlive it must upload again elsewhere.
+    for (auto& [texture, name] : m_impl->textures)
+        if (texture->getBackendHandle() == name) texture->setBackendHandle(0);
+}
+
+bool GLRenderer::init() {
+    Impl& d = *m_impl;
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    if (!vs) return false;
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int test = 0; test < 2; ++test) {
+            std::string src = fragmentSource(kind, test == 1);
+            GLuint fs = compile(GL_FRAGMENT_SHADER, src.c_str());
+            if (!fs) return false;
+            Program& p = d.programs[kind][test];
+            p.id = glCreateProgram();
+            glAttachShader(p.id, vs);
+            glAttachShader(p.id, fs);
+            glBindAttribLocation(p.id, kAttrPos, "a_pos");
+            glBindAttribLocation(p.id, kAttrUv, "a_uv");
+            glBindAttribLocation(p.id, kAttrColor, "a_color");
+            glLinkProgram(p.id);
+            glDeleteShader(fs);
+            GLint ok = 0;
+            glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                char log[1024] = {0};
+                glGetProgramInfoLog(p.id, sizeof log - 1, nullptr, log);
+                ENGINE_LOG_ERROR("render", "shader link failed: %s", log);
+                return false;
+            }
+            p.proj = glGetUniformLocation(p.id, "u_proj");
+            p.tex = glGetUniformLocation(p.id, "u_tex");
+            p.threshold = glGetUniformLocation(p.id, "u_threshold");
+        }
+    }
+    glDeleteShader(vs);
+    glGenBuffers(1, &d.vbo);
+    glGenBuffers(1, &d.ibo);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d.gpuMaxTexture);
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    d.uint32Indices = ext && std::strstr(ext, "GL_OES_element_index_uint");
+    d.ready = glGetError() == GL_NO_ERROR;
+    if (!d.ready) ENGINE_LOG_ERROR("render", "GL set-up failed");
+    else
+        ENGINE_LOG_INFO("render", "GL ES renderer: %s, max texture %d",
+                        reinterpret_cast<const char*>(glGetString(GL_RENDERER)), d.gpuMaxTexture);
+    return d.ready;
+}
+
+bool GLRenderer::isReady() const { return m_impl->ready; }
+
+int GLRenderer::getMaxTextureSize() const { return m_impl->maxTexture(); }
+void GLRenderer::setTextureSizeLimit(int pixels) { m_impl->limit = std::max(pixels, 0); }
+void GLRenderer::finish() {
+    if (m_impl->ready) glFinish();
+}
+
+size_t GLRenderer::getLastDrawCalls() const { return m_impl->lastDrawCalls; }
+size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
+
+bool GLRenderer::prepareTexture(Texture2D* texture) {
+    if (!texture || !m_impl->ready) return false;
+    return m_impl->textureName(texture) != 0;
+}
+
+void GLRenderer::render(const RenderQueue& queue, int width, int height, const Rect& viewport,
+                        const Size& designSize) {
+    Impl& d = *m_impl;
+    if (!d.ready || width <= 0 || height <= 0) return;
+    d.flushDeletes();
+
+    // Whole target black (the bars), then only the design area is drawn.
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    const int vx = int(std::lround(viewport.origin.x));
+    const int vw = int(std::lround(viewport.size.width));
+    const int vh = int(std::lround(viewport.size.height));
+    const int vy = height - int(std::lround(viewport.origin.y)) - vh;  // GL counts from the bottom
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+
+    d.list.build(queue);
+    d.lastDrawCalls = 0;
+    const auto& vertices = queue.vertices();
+    const auto& indices = d.list.indices();
+    if (d.list.batches().empty() || vertices.empty()) return;
+
+    const void* indexData = indices.data();
+    GLenum indexType = GL_UNSIGNED_INT;
+    size_t indexSize = sizeof(uint32_t);
+    if (!d.uint32Indices) {
+        if (vertices.size() > 0xFFFF) {
+            if (!d.warnedIndices)
+                ENGINE_LOG_ERROR("render", "frame of %zu vertices needs 32-bit indices, which this GPU lacks",
+                                 vertices.size());
+            d.warnedIndices = true;
+            return;
+        }
+        d.shortIndices.assign(indices.begin(), indices.end());
+        indexData = d.shortIndices.data();
+        indexType = GL_UNSIGNED_SHORT;
+        indexSize = sizeof(uint16_t);
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * indexSize), indexData, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kAttrPos);
+    glEnableVertexAttribArray(kAttrUv);
+    glEnableVertexAttribArray(kAttrColor);
+    glVertexAttribPointer(kAttrPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+
+    const float proj[4] = {2.f / designSize.width, 2.f / designSize.height, -1.f, -1.f};
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    d.levels.clear();
+    d.ignored.clear();
+    d.setStencilState();
+
+    const Program* current = nullptr;
+    float currentThreshold = -1.f;
+    BlendFunc currentBlend{0, 0};
+    GLuint currentTexture = ~0u;
+    for (const DrawBatch& b : d.list.batches()) {
+        if (b.type != DrawCommand::Type::Triangles) {
+            d.marker(b);
+            continue;
+        }
+        if (d.skippingIgnoredStencil()) continue;
+        GLuint tex = 0;
+        if (b.shader != ShaderKind::Solid) {
+            if (!b.texture) continue;
+            tex = d.textureName(b.texture);
+            if (!tex) continue;  // too large or empty: drawn as nothing
+        }
+        const bool stencilWrite = d.writingStencil();
+        const float threshold = stencilWrite ? d.levels.back().threshold : 1.f;
+        const bool alphaTest = stencilWrite && threshold < 1.f;
+        const Program& p = d.programs[int(b.shader)][alphaTest ? 1 : 0];
+        if (&p != current || threshold != currentThreshold) {
+            d.useProgram(p, proj, threshold);
+            current = &p;
+            currentThreshold = threshold;
+        }
+        if (b.blend != currentBlend) {
+            // The framebuffer's alpha stays opaque: alpha is always blended over.
+            glBlendFuncSeparate(b.blend.src, b.blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            currentBlend = b.blend;
+        }
+        if (tex && tex != currentTexture) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            currentTexture = tex;
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
+                       reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
+        ++d.lastDrawCalls;
+    }
+
+    d.levels.clear();
+    d.setStencilState();
+    glStencilMask(0xFF);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height) {
+    Impl& d = *m_impl;
+    if (!d.ready) return;
+    const Vertex quad[4] = {
+        {-1.f, -1.f, 0.f, 0.f, 255, 255, 255, 255},
+        {1.f, -1.f, 1.f, 0.f, 255, 255, 255, 255},
+        {-1.f, 1.f, 0.f, 1.f, 255, 255, 255, 255},
+        {1.f, 1.f, 1.f, 1.f, 255, 255, 255, 255},
+    };
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(kAttrPos);
+    glEnableVertexAttribArray(kAttrUv);
+    glEnableVertexAttribArray(kAttrColor);
+    glVertexAttribPointer(kAttrPos, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    const float identity[4] = {1.f, 1.f, 0.f, 0.f};
+    d.useProgram(d.programs[int(ShaderKind::Textured)][0], identity, 1.f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, glTexture);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glEnable(GL_BLEND);
+}
+
+}  // namespace engine

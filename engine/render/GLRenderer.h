@@ -1,0 +1,63 @@
+// GLRenderer: the OpenGL ES 2 backend. Draws a frame's RenderQueue into the framebuffer
+// bound at the time of the call: clears it to black, maps the design area onto the viewport
+// (the rest stays black), and runs the DrawList: one glDrawElements per batch, stencil bit
+// planes for clipping regions (up to 8 nested), alpha-tested shader variants for stencil writes.
+//
+// Textures are straight alpha. A Texture2D is uploaded from its CPU pixels the first time it
+// is drawn (or when prepareTexture is called), on the calling (main) thread; its GL texture
+// goes when the Texture2D is destroyed. A picture larger than the GPU's limit is logged once
+// and drawn as nothing.
+//
+// Needs a current GL ES 2 context for every call except construction and destruction's
+// bookkeeping; the surfaces (HeadlessGLView, SdlWindowGLView) make theirs current first.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "engine/base/Math.h"
+#include "engine/core/RenderQueue.h"
+
+namespace engine {
+
+class Texture2D;
+
+class GLRenderer {
+public:
+    GLRenderer();
+    ~GLRenderer();
+    GLRenderer(const GLRenderer&) = delete;
+    GLRenderer& operator=(const GLRenderer&) = delete;
+
+    /// Compiles the shaders and makes the buffers; false (logged) when the context cannot.
+    bool init();
+    bool isReady() const;
+
+    /// Draws `queue` into the bound framebuffer of `width` by `height` pixels; `viewport` is
+    /// where the design area goes, in pixels from the top-left (GLView::getViewportRect()).
+    void render(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize);
+    /// Draws a GL texture over the whole bound framebuffer, its first row at the bottom
+    /// (used to show an offscreen frame in a window).
+    void drawFullscreen(unsigned glTexture, int width, int height);
+
+    /// Uploads the texture now if it is not yet; false when it cannot be drawn (too large).
+    bool prepareTexture(Texture2D* texture);
+    /// The largest width or height uploaded: the GPU's limit, or a smaller one set here
+    /// (0 restores the GPU's).
+    int getMaxTextureSize() const;
+    void setTextureSizeLimit(int pixels);
+
+    /// Blocks until the GPU has finished everything drawn so far (benchmarks, timing).
+    void finish();
+
+    /// Draw calls of the last frame (triangle batches).
+    size_t getLastDrawCalls() const;
+    /// Textures uploaded and alive.
+    size_t getTextureCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#include "engine/render/SdlWindowGLView.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/input/Event.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/GLFramebuffer.h"
+#include "engine/render/GLRenderer.h"
+
+namespace engine {
+
+struct SdlWindowGLView::Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLFramebuffer target;
+};
+
+SdlWindowGLView::SdlWindowGLView() = default;
+
+SdlWindowGLView::~SdlWindowGLView() { end(); }
+
+SdlWindowGLView* SdlWindowGLView::create(const std::string& title, int width, int height) {
+    auto* view = new SdlWindowGLView();
+    if (!view->initWindow(title, width, height)) {
+        view->release();
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+bool SdlWindowGLView::initWindow(const std::string& title, int width, int height) {
+    init(title, Size(float(width), float(height)));
+    setDesignResolutionSize(1280.f, 720.f, ResolutionPolicy::SHOW_ALL);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        ENGINE_LOG_ERROR("render", "SDL video: %s", SDL_GetError());
+        return false;
+    }
+    m_window.reset(new Window);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    m_window->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!m_window->window) {
+        ENGINE_LOG_ERROR("render", "SDL window: %s", SDL_GetError());
+        end();
+        return false;
+    }
+    m_window->context = SDL_GL_CreateContext(m_window->window);
+    if (!m_window->context) {
+        ENGINE_LOG_ERROR("render", "GL ES 2 context: %s", SDL_GetError());
+        end();
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window->window, m_window->context);
+    SDL_GL_SetSwapInterval(1);
+    m_renderer.reset(new GLRenderer());
+    if (!m_renderer->init()) {
+        end();
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindowGLView::isOpenGLReady() const { return m_window && m_renderer && m_renderer->isReady(); }
+
+void SdlWindowGLView::setTitle(const std::string& title) {
+    GLView::setTitle(title);
+    if (m_window && m_window->window) SDL_SetWindowTitle(m_window->window, title.c_str());
+}
+
+void SdlWindowGLView::setFrameSize(float width, float height) {
+    GLView::setFrameSize(width, height);
+    if (m_window && m_window->window) SDL_SetWindowSize(m_window->window, int(std::lround(width)), int(std::lround(height)));
+}
+
+void SdlWindowGLView::render(const RenderQueue& queue) {
+    if (!isOpenGLReady()) return;
+    SDL_GL_MakeCurrent(m_window->window, m_window->context);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window->window, &w, &h);
+    if (w <= 0 || h <= 0 || !m_window->target.resize(w, h)) return;
+    m_window->target.bind();
+    // The viewport is in frame (window) pixels; the drawable may have more on high-density screens.
+    Rect vp = getViewportRect();
+    const float kx = float(w) / m_frameSize.width, ky = float(h) / m_frameSize.height;
+    vp = Rect(vp.origin.x * kx, vp.origin.y * ky, vp.size.width * kx, vp.size.height * ky);
+    m_renderer->render(queue, w, h, vp, getDesignResolutionSize());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h);
+    SDL_GL_SwapWindow(m_window->window);
+}
+
+bool SdlWindowGLView::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
+    if (!isOpenGLReady() || !m_window->target.isComplete()) return false;
+    SDL_GL_MakeCurrent(m_window->window, m_window->context);
+    if (!m_window->target.readPixels(rgba)) return false;
+    width = m_window->target.width();
+    height = m_window->target.height();
+    return true;
+}
+
+void SdlWindowGLView::pollEvents() {
+    if (!m_window) return;
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                m_shouldClose = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    m_shouldClose = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_minimised) {
+                    m_minimised = true;
+                    if (m_lifecycle) m_lifecycle(true);
+                } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                           m_minimised) {
+                    m_minimised = false;
+                    if (m_lifecycle) m_lifecycle(false);
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    GLView::setFrameSize(float(e.window.data1), float(e.window.data2));
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !m_mouseDown) {
+                    m_mouseDown = true;
+                    dispatcher->handleTouchesBegin({0}, {windowToDesign(Vec2(float(e.button.x), float(e.button.y)))});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (m_mouseDown)
+                    dispatcher->handleTouchesMove({0}, {windowToDesign(Vec2(float(e.motion.x), float(e.motion.y)))});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
+                    m_mouseDown = false;
+                    dispatcher->handleTouchesEnd({0}, {windowToDesign(Vec2(float(e.button.x), float(e.button.y)))});
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat == 0 &&
+                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.sym == SDLK_AC_BACK)) {
+                    EventKeyboard key(EventKeyboard::KeyCode::KEY_BACK, e.type == SDL_KEYDOWN);
+                    dispatcher->dispatchEvent(&key);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlWindowGLView::end() {
+    if (!m_window) return;
+    if (m_window->context) {
+        SDL_GL_MakeCurrent(m_window->window, m_window->context);
+        m_window->target.destroy();
+        m_renderer.reset();
+        SDL_GL_DeleteContext(m_window->context);
+    }
+    m_renderer.reset();
+    if (m_window->window) SDL_DestroyWindow(m_window->window);
+    m_window.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// SdlWindowGLView: a GLView in a desktop window (SDL2 with an OpenGL ES 2 context).
+// Frames are drawn offscreen at the window's drawable size, shown in the window and kept
+// for readPixels. pollEvents() turns window events into engine input:
+//   - the left mouse button is one finger (touch id 0), converted from window pixels to
+//     design points through windowToDesign;
+//   - Escape and Backspace are the back key (KEY_BACK pressed and released);
+//   - minimising and restoring the window call the lifecycle handler with true (to the
+//     background) and false (back to the foreground);
+//   - closing the window sets windowShouldClose().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GLView.h"
+
+namespace engine {
+
+class GLRenderer;
+
+class SdlWindowGLView : public GLView {
+public:
+    /// An autoreleased window of `width` by `height` pixels with the 1280 by 720 show-all
+    /// design resolution; nullptr (logged) when SDL has no video or no GL ES 2 context.
+    static SdlWindowGLView* create(const std::string& title, int width = 1280, int height = 720);
+
+    void setTitle(const std::string& title) override;
+    void setFrameSize(float width, float height) override;
+    void render(const RenderQueue& queue) override;
+    bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) override;
+    void pollEvents() override;
+    bool windowShouldClose() const override { return m_shouldClose; }
+    bool isOpenGLReady() const override;
+    void end() override;
+
+    /// Called with true when the window is minimised and false when it is restored.
+    void setLifecycleHandler(std::function<void(bool toBackground)> handler) { m_lifecycle = std::move(handler); }
+    GLRenderer* getRenderer() const { return m_renderer.get(); }
+
+    ~SdlWindowGLView() override;
+
+private:
+    SdlWindowGLView();
+    bool initWindow(const std::string& title, int width, int height);
+    struct Window;
+    std::unique_ptr<Window> m_window;
+    std::unique_ptr<GLRenderer> m_renderer;
+    std::function<void(bool)> m_lifecycle;
+    bool m_shouldClose = false;
+    bool m_mouseDown = false;
+    bool m_minimised = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,210 @@
+#include "engine/ui/ScrollView.h"
+
+#include <cmath>
+
+#include "engine/core/RenderQueue.h"
+
+namespace engine::ui {
+
+ScrollView* ScrollView::create() { return createAutoreleased<ScrollView>(); }
+
+bool ScrollView::init() {
+    if (!Widget::init()) return false;
+    m_inner = Node::create();
+    m_inner->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    Node::addChild(m_inner, 0);
+    setTouchEnabled(true);
+    return true;
+}
+
+void ScrollView::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    if (!m_inner) return;
+    setInnerContainerSize(m_inner->getContentSize());
+}
+
+void ScrollView::setInnerContainerSize(const Size& size) {
+    if (!m_inner) return;
+    // Keep the top edge where it was (lists grow downwards).
+    const float oldTop = m_inner->getPositionY() + m_inner->getContentSize().height;
+    const bool first = m_inner->getContentSize() == Size::ZERO;
+    Size s(std::max(size.width, m_contentSize.width), std::max(size.height, m_contentSize.height));
+    m_inner->setContentSize(s);
+    if (first) {
+        m_inner->setPosition(clamped(Vec2(0.f, m_contentSize.height - s.height)));
+    } else {
+        m_inner->setPosition(clamped(Vec2(m_inner->getPositionX(), oldTop - s.height)));
+    }
+}
+
+const Size& ScrollView::getInnerContainerSize() const { return m_inner->getContentSize(); }
+
+void ScrollView::setInnerContainerPosition(const Vec2& position) { m_inner->setPosition(position); }
+
+const Vec2& ScrollView::getInnerContainerPosition() const { return m_inner->getPosition(); }
+
+Vec2 ScrollView::minPosition() const {
+    const Size& s = m_inner->getContentSize();
+    return Vec2(std::min(0.f, m_contentSize.width - s.width), std::min(0.f, m_contentSize.height - s.height));
+}
+
+Vec2 ScrollView::clamped(const Vec2& p) const {
+    Vec2 lo = minPosition();
+    return Vec2(clampValue(p.x, lo.x, 0.f), clampValue(p.y, lo.y, 0.f));
+}
+
+void ScrollView::jumpToTop() { m_inner->setPosition(Vec2(m_inner->getPositionX(), minPosition().y)); }
+void ScrollView::jumpToBottom() { m_inner->setPosition(Vec2(m_inner->getPositionX(), 0.f)); }
+void ScrollView::jumpToLeft() { m_inner->setPosition(Vec2(0.f, m_inner->getPositionY())); }
+void ScrollView::jumpToRight() { m_inner->setPosition(Vec2(minPosition().x, m_inner->getPositionY())); }
+
+void ScrollView::jumpToPercentVertical(float percent) {
+    const float p = clampValue(percent, 0.f, 100.f) / 100.f;
+    const float lo = minPosition().y;
+    m_inner->setPosition(Vec2(m_inner->getPositionX(), lo - lo * p));
+}
+
+void ScrollView::jumpToPercentHorizontal(float percent) {
+    const float p = clampValue(percent, 0.f, 100.f) / 100.f;
+    m_inner->setPosition(Vec2(minPosition().x * p, m_inner->getPositionY()));
+}
+
+// --- children
+
+void ScrollView::addChild(Node* child) { m_inner->addChild(child); }
+void ScrollView::addChild(Node* child, int z) { m_inner->addChild(child, z); }
+void ScrollView::addChild(Node* child, int z, int tag) { m_inner->addChild(child, z, tag); }
+void ScrollView::addChild(Node* child, int z, const std::string& name) { m_inner->addChild(child, z, name); }
+
+void ScrollView::removeChild(Node* child, bool cleanup) {
+    if (child && child->getParent() == m_inner) m_inner->removeChild(child, cleanup);
+    else if (child != m_inner) Node::removeChild(child, cleanup);
+}
+
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { m_inner->removeAllChildrenWithCleanup(cleanup); }
+
+// --- dragging
+
+void ScrollView::startTracking(Touch* touch) {
+    m_tracking = true;
+    m_dragging = false;
+    m_springing = false;
+    m_touchId = touch->getID();
+    m_touchStart = m_touchLast = touch->getLocation();
+}
+
+void ScrollView::trackMove(Touch* touch, Widget* sender) {
+    if (!m_tracking || touch->getID() != m_touchId || m_direction == Direction::NONE) return;
+    const Vec2 loc = touch->getLocation();
+    Vec2 delta = loc - m_touchLast;
+    m_touchLast = loc;
+    if (!m_dragging) {
+        Vec2 total = loc - m_touchStart;
+        float along = m_direction == Direction::VERTICAL     ? std::fabs(total.y)
+                      : m_direction == Direction::HORIZONTAL ? std::fabs(total.x)
+                                                             : total.length();
+        if (along <= kDragThreshold) return;
+        m_dragging = true;
+        delta = total;  // the whole way from where the finger went down
+        m_dragRaw = m_inner->getPosition();
+        if (sender) sender->cancelTouch();
+    }
+    if (m_direction == Direction::VERTICAL) delta.x = 0.f;
+    if (m_direction == Direction::HORIZONTAL) delta.y = 0.f;
+    m_dragRaw += delta;
+    Vec2 next = clamped(m_dragRaw);
+    // With bounce the container follows the finger past its bounds at half the distance.
+    if (m_bounce) next = next + (m_dragRaw - next) * 0.5f;
+    m_inner->setPosition(next);
+}
+
+void ScrollView::stopTracking() {
+    m_tracking = false;
+    m_dragging = false;
+    m_touchId = -1;
+    Vec2 rest = clamped(m_inner->getPosition());
+    if (rest == m_inner->getPosition()) return;
+    if (m_bounce && isRunning()) {
+        m_springing = true;
+        scheduleUpdate();
+    } else {
+        m_inner->setPosition(rest);
+    }
+}
+
+void ScrollView::update(float dt) {
+    if (!m_springing) {
+        unscheduleUpdate();
+        return;
+    }
+    Vec2 pos = m_inner->getPosition();
+    Vec2 rest = clamped(pos);
+    float k = clampValue(dt * 12.f, 0.f, 1.f);
+    Vec2 next = pos + (rest - pos) * k;
+    if ((rest - next).length() < 0.5f) {
+        next = rest;
+        m_springing = false;
+        unscheduleUpdate();
+    }
+    m_inner->setPosition(next);
+}
+
+bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
+    if (m_tracking) return false;  // already following this touch for a child
+    if (!Widget::onTouchBegan(touch, event)) return false;
+    startTracking(touch);
+    return true;
+}
+
+void ScrollView::onTouchMoved(Touch* touch, Event* event) {
+    Widget::onTouchMoved(touch, event);
+    trackMove(touch, nullptr);
+}
+
+void ScrollView::onTouchEnded(Touch* touch, Event* event) {
+    Widget::onTouchEnded(touch, event);
+    if (m_tracking && touch->getID() == m_touchId) stopTracking();
+}
+
+void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
+    Widget::onTouchCancelled(touch, event);
+    if (m_tracking && touch->getID() == m_touchId) stopTracking();
+}
+
+void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    if (m_touchEnabled && m_enabled) {
+        switch (type) {
+            case TouchEventType::BEGAN:
+                if (!m_tracking && hitTest(touch->getLocation())) startTracking(touch);
+                break;
+            case TouchEventType::MOVED: trackMove(touch, sender); break;
+            case TouchEventType::ENDED:
+            case TouchEventType::CANCELED:
+                if (m_tracking && touch->getID() == m_touchId) stopTracking();
+                break;
+        }
+    }
+    Widget::interceptTouchEvent(type, sender, touch);
+}
+
+// --- drawing
+
+void ScrollView::visit(RenderQueue& queue, const AffineTransform& parentTransform, bool parentDirty) {
+    if (!m_visible) return;
+    if (!m_clipping) {
+        Node::visit(queue, parentTransform, parentDirty);
+        return;
+    }
+    const AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    const float w = m_contentSize.width, h = m_contentSize.height;
+    const Vec2 pos[4] = {world.apply(Vec2(0, 0)), world.apply(Vec2(w, 0)), world.apply(Vec2(0, h)),
+                         world.apply(Vec2(w, h))};
+    const Vec2 uv[4] = {Vec2(0, 1), Vec2(1, 1), Vec2(0, 0), Vec2(1, 0)};
+    queue.addMarker(DrawCommand::Type::StencilBegin, 1.f, false, m_globalZOrder);
+    queue.addQuad(nullptr, ShaderKind::Solid, BlendFunc::normal(), m_globalZOrder, pos, uv, Color4B::WHITE);
+    queue.addMarker(DrawCommand::Type::StencilApply, 1.f, false, m_globalZOrder);
+    Node::visit(queue, parentTransform, parentDirty);
+    queue.addMarker(DrawCommand::Type::StencilEnd, 1.f, false, m_globalZOrder);
+}
+
+}  // namespace engine::ui

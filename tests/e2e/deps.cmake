@@ -1,0 +1,4 @@
+target_link_libraries(${area}_tests PRIVATE engine_base)
+target_compile_definitions(${area}_tests PRIVATE GARAGE_RUNNER="$<TARGET_FILE:garage>")
+add_dependencies(${area}_tests garage)
+target_sources(${area}_tests PRIVATE $<TARGET_OBJECTS:jvm_sanitizer_options>)

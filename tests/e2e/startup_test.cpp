@@ -1,0 +1,120 @@
+// The real runner, headless, driven through its automation protocol: the loading page
+// hands over to the home page, whose bar fills in 30 steps and which leaves the record
+// set for the garage; music, background and foreground, and nothing missing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "RunnerProcess.h"
+
+namespace {
+
+// Runs frames until the running scene is `name`; the texture loader works in real time.
+bool waitForScene(RunnerProcess& runner, const std::string& name, int maxTries = 600) {
+    for (int i = 0; i < maxTries; ++i) {
+        if (runner.send("scene") == "ok " + name) return true;
+        runner.send("frames 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The home page bar's percentage, read from the tree dump; -1 when there is none.
+float barPercent(RunnerProcess& runner) {
+    if (runner.send("tree").rfind("ok", 0) != 0) return -1;
+    for (const auto& line : runner.extraLines()) {
+        auto at = line.find("ProgressTimer");
+        auto pct = line.find("percent=");
+        if (at != std::string::npos && pct != std::string::npos) return std::strtof(line.c_str() + pct + 8, nullptr);
+    }
+    return -1;
+}
+
+int countLines(RunnerProcess& runner, const std::string& needle) {
+    runner.send("log 2000");
+    int n = 0;
+    for (const auto& l : runner.extraLines()) n += l.find(needle) != std::string::npos;
+    return n;
+}
+
+TEST(RunnerStartup, LoadingHandsOverToTheHomePageWhoseBarFillsInThirtySteps) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("scene"), "ok Loading");
+    // whatever the store says, the home page leaves station 2 and no home-page cover
+    EXPECT_EQ(runner.send("set homePageNum 5"), "ok set homePageNum");
+    EXPECT_EQ(runner.send("set heiBian true"), "ok set heiBian");
+    ASSERT_TRUE(waitForScene(runner, "HomePage"));
+
+    float last = barPercent(runner);
+    EXPECT_GE(last, 0.f);
+    EXPECT_LE(last, 4.f);
+    int frames = 0;
+    while (last < 100.f && frames < 200) {
+        runner.send("frames 1");
+        ++frames;
+        float p = barPercent(runner);
+        ASSERT_GE(p, last);
+        // 4 a step below 80, then 2 a step; never past 100
+        if (p <= 80.f) EXPECT_EQ(static_cast<int>(p) % 4, 0) << p;
+        else EXPECT_EQ(static_cast<int>(p) % 2, 0) << p;
+        EXPECT_LE(p, 100.f);
+        last = p;
+    }
+    EXPECT_EQ(last, 100.f);
+    // 30 steps of 0.02 s at 60 frames a second: about 36 frames
+    EXPECT_GE(frames, 34);
+    EXPECT_LE(frames, 38);
+
+    EXPECT_EQ(runner.send("get homePageNum"), "ok 2");
+    EXPECT_EQ(runner.send("get heiBian"), "ok false");
+    EXPECT_EQ(runner.send("missing"), "ok 0");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+TEST(RunnerStartup, MusicIsLoadedAndPausedWhenTheSwitchIsOff) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("set music false"), "ok set music");
+    ASSERT_TRUE(waitForScene(runner, "HomePage"));
+    EXPECT_EQ(countLines(runner, "music play audio/background.wav"), 1);
+    EXPECT_EQ(countLines(runner, "music pause"), 1);
+    EXPECT_EQ(countLines(runner, "music resume"), 0);
+}
+
+TEST(RunnerStartup, BackgroundAndForegroundPostResumeClipOnce) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitForScene(runner, "HomePage"));
+    EXPECT_EQ(runner.send("background"), "ok background");
+    EXPECT_EQ(runner.send("frames 3"), "ok frames 3");
+    EXPECT_EQ(runner.send("foreground"), "ok foreground");
+    EXPECT_EQ(countLines(runner, "post resumeClip"), 1);
+    EXPECT_EQ(countLines(runner, "music resume"), 2);  // the home page's own, and the foreground's
+}
+
+TEST(RunnerProtocol, BadCommandsAnswerWithAnErrorAndTheRunnerGoesOn) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("fly away").rfind("error", 0), 0u);
+    EXPECT_EQ(runner.send("tap 1").rfind("error", 0), 0u);
+    EXPECT_EQ(runner.send("set levelNum twelve").rfind("error", 0), 0u);
+    EXPECT_EQ(runner.send("tap-node no-such-node").rfind("error", 0), 0u);
+    EXPECT_EQ(runner.send("ads report viewed").rfind("error", 0), 0u);  // no Java
+    EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
+}
+
+TEST(RunnerShell, TheDesktopShellTakesProfilesAndSendsReportsOnRequest) {
+    RunnerProcess runner({});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("ads nofill"), "ok ads nofill");
+    EXPECT_EQ(runner.send("ads report banner"), "ok ads report banner");
+    EXPECT_EQ(runner.send("ads sometimes").rfind("error", 0), 0u);
+    EXPECT_EQ(runner.send("frames 5"), "ok frames 5");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+target_link_libraries(${area}_tests PRIVATE engine_render engine_gfx engine_testing engine_core engine_io)
