@@ -155,7 +155,13 @@ RefPtr<Image> FontRenderer::render(const std::string& text, const TextStyle& sty
     if (chain.empty()) return nullptr;
     primary = chain.front();
 
-    const unsigned px = static_cast<unsigned>(clampValue(std::lround(style.fontSize), 1L, 1024L));
+    const float size = std::isfinite(style.fontSize) ? clampValue(style.fontSize, 1.f, 1024.f) : 12.f;
+    const unsigned px = static_cast<unsigned>(std::lround(size));
+    // Dimensions beyond the largest picture are treated as that large.
+    const float dimW =
+        std::isfinite(style.dimensions.width) ? clampValue(style.dimensions.width, 0.f, float(kMaxSide)) : 0.f;
+    const float dimH =
+        std::isfinite(style.dimensions.height) ? clampValue(style.dimensions.height, 0.f, float(kMaxSide)) : 0.f;
     for (FT_Face f : chain) FT_Set_Pixel_Sizes(f, 0, px);
 
     // Shape: code points to glyphs with advances.
@@ -176,7 +182,7 @@ RefPtr<Image> FontRenderer::render(const std::string& text, const TextStyle& sty
     }
 
     // Lines: wrap at spaces (or anywhere within CJK runs / over-long words) when a width is set.
-    const int maxWidth = style.dimensions.width > 0 ? static_cast<int>(style.dimensions.width) : 0;
+    const int maxWidth = dimW > 0 ? static_cast<int>(dimW) : 0;
     std::vector<std::vector<Glyph>> lines;
     for (auto& para : paragraphs) {
         if (maxWidth <= 0) {
@@ -218,10 +224,10 @@ RefPtr<Image> FontRenderer::render(const std::string& text, const TextStyle& sty
         textWidth = std::max(textWidth, w);
     }
     const int textHeight = lineHeight * static_cast<int>(lines.size());
-    if (text.empty() && style.dimensions.isEmpty()) return nullptr;
+    if (text.empty() && (dimW <= 0.f || dimH <= 0.f)) return nullptr;
 
-    int W = style.dimensions.width > 0 ? static_cast<int>(std::ceil(style.dimensions.width)) : textWidth;
-    int H = style.dimensions.height > 0 ? static_cast<int>(std::ceil(style.dimensions.height)) : textHeight;
+    int W = dimW > 0 ? static_cast<int>(std::ceil(dimW)) : textWidth;
+    int H = dimH > 0 ? static_cast<int>(std::ceil(dimH)) : textHeight;
     W = clampValue(W, 1, kMaxSide);
     H = clampValue(H, 1, kMaxSide);
 

@@ -20,7 +20,8 @@ Label* Label::make(const std::string& text, const std::string& fontFile, float s
     label->m_text = text;
     label->m_style.fontFile = fontFile;
     label->m_style.fontSize = size;
-    label->m_style.dimensions = Size(dimensions.width > 0 ? dimensions.width : 0, dimensions.height > 0 ? dimensions.height : 0);
+    label->m_style.dimensions =
+        Size(dimensions.width > 0 ? dimensions.width : 0, dimensions.height > 0 ? dimensions.height : 0);
     label->m_style.hAlign = h;
     label->m_style.vAlign = v;
     label->updateContent();

@@ -8,7 +8,8 @@
 // emitter stops after that time; once its last particle has died a stopped system with
 // auto-remove on (the default for systems loaded from a file) removes itself from its parent
 // with clean-up. Particles take the node's displayed colour and opacity; with position type
-// FREE they stay where they were emitted in the world when the emitter moves.
+// FREE (the default) they stay where they were emitted in the world when the emitter moves;
+// RELATIVE and GROUPED particles move with the emitter.
 #pragma once
 
 #include <string>

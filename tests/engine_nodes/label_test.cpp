@@ -84,6 +84,19 @@ TEST_F(CharMapPixels, CharactersOutsideTheMapLeaveABlankCellAndAMissingMapDrawsN
     EXPECT_NE(std::find(missed.begin(), missed.end(), "no_such_map.png"), missed.end());
 }
 
+TEST_F(CharMapPixels, SystemFontLabelShowsInItsTextColourTintedByTheNodeColour) {
+    Label* label = Label::createWithSystemFont("\u2588\u2588", "DejaVu Sans", 60);  // two full blocks
+    label->setTextColor(Color4B(199, 7, 53, 255));
+    label->setPosition(640, 360);
+    scene->addChild(label);
+    frame();
+    EXPECT_COLOR(at(640, 360), (Rgba{199, 7, 53, 255}));
+    EXPECT_COLOR(at(640, 360 + label->getContentSize().height), (Rgba{0, 0, 0, 255}));
+    label->setColor(Color3B(0, 255, 255));
+    frame();
+    EXPECT_COLOR(at(640, 360), (Rgba{0, 7, 53, 255}));
+}
+
 // --- FreeType labels: checked on the rendered texture
 
 struct Ink {
