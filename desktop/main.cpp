@@ -1,6 +1,7 @@
 // The desktop runner: the game in a window (SDL2, GLES 2) or headless, with the
 // automation protocol on standard input (--driver) or from a file (--script).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <algorithm>
@@ -129,8 +130,24 @@ private:
     std::thread m_thread;
 };
 
+// The protocol's own channel: the standard output the runner was started with. Standard
+// output itself is pointed at standard error, so that libraries which print (Chipmunk's
+// debug build, ALSA) cannot put stray lines among the answers.
+FILE* g_answers = stdout;
+
+void takeOverStandardOutput() {
+    int protocol = dup(STDOUT_FILENO);
+    if (protocol < 0) return;
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    g_answers = fdopen(protocol, "w");
+    if (!g_answers) g_answers = stdout;
+}
+
 void answer(const std::string& text) {
-    std::cout << text << std::endl;
+    std::fputs(text.c_str(), g_answers);
+    std::fputc('\n', g_answers);
+    std::fflush(g_answers);
 }
 
 // Runs one protocol command to its answer, drawing frames at once (headless).
@@ -172,8 +189,10 @@ void reportStartup() {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-    std::printf("first_frame_ns=%lld\nfull_bar_ns=%lld\nlongest_home_frame_ms=%.3f\n", firstFrame, full,
-                longestHomeFrameMs);
+    char report[160];
+    std::snprintf(report, sizeof report, "first_frame_ns=%lld\nfull_bar_ns=%lld\nlongest_home_frame_ms=%.3f",
+                  firstFrame, full, longestHomeFrameMs);
+    answer(report);
 }
 
 }  // namespace
@@ -192,6 +211,7 @@ int main(int argc, char** argv) {
     const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     const bool headless = opt.headless || (!opt.windowed && !hasDisplay);
     const bool automated = opt.driver || !opt.script.empty();
+    if (automated || opt.startupReport) takeOverStandardOutput();
 
     // Resources, the saved game, the locale, the random generator.
     FileUtils& files = FileUtils::getInstance();
