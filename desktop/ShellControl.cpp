@@ -39,8 +39,6 @@ bool startJava(const std::string& classPath, const std::string& profile) {
     return true;
 }
 
-void stopJava() {}
-
 std::string shellSetProfile(const std::string& profile) { return callBoolString("setProfile", profile); }
 std::string shellReport(const std::string& kind) { return callBoolString("report", kind); }
 

@@ -9,7 +9,6 @@ namespace garage_desktop {
 /// Starts the VM with the desktop shell (or `classPath` when given). false, logged, when
 /// there is no JDK: the game then runs as without a shell.
 bool startJava(const std::string& classPath, const std::string& profile);
-void stopJava();
 /// "" or an error.
 std::string shellSetProfile(const std::string& profile);
 std::string shellReport(const std::string& kind);

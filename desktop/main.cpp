@@ -281,7 +281,6 @@ int main(int argc, char** argv) {
     hooks.set = [](const std::string& key, const std::string& value) { return storeSet(key, value); };
     hooks.adsProfile = [](const std::string& p) { return shellSetProfile(p); };
     hooks.adsReport = [](const std::string& r) { return shellReport(r); };
-    hooks.quit = [] {};
     Automation automation(hooks);
 
     int exitCode = 0;
@@ -357,6 +356,5 @@ int main(int argc, char** argv) {
     if (auto* view = Director::getInstance()->getOpenGLView()) view->end();
     garage_native_shutdown();
     Director::destroyInstance();
-    stopJava();
     return exitCode;
 }

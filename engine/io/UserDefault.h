@@ -1,8 +1,10 @@
 // The key-value store: typed values under string keys in one SQLite database in the
 // writable folder ("UserDefault.sqlite"). WAL journal; every set is its own committed
-// transaction, so a value is on disk before the setter returns and survives the process
-// being killed. A damaged database is moved aside (kept) and a fresh store started.
-// Main thread only.
+// transaction, handed to the operating system before the setter returns, so it survives
+// the process being killed (synchronous=NORMAL: a power loss may lose the last sets, never
+// the file). A damaged database is moved aside (kept) and a fresh store started; a store
+// that cannot be opened for other reasons (a locked file, no folder) runs in memory and
+// says so in the log. Main thread only.
 #pragma once
 
 #include <cstdint>
