@@ -63,8 +63,8 @@ std::string defaultDataDir() {
     return "garage-data";
 }
 
-// Takes a screenshot of each scene the run passes through, a few frames after it starts
-// (so its first pictures and sheets are in), named by order and the scene's layer class.
+// Takes a screenshot of each scene the run passes through, at its first drawn frame (the
+// loading page lasts only a few), named by order and the scene's layer class.
 class SceneShots {
 public:
     explicit SceneShots(std::string dir) : m_dir(std::move(dir)) {}
@@ -73,10 +73,9 @@ public:
         Scene* s = Director::getInstance()->getRunningScene();
         if (s != m_scene.get()) {
             m_scene = s;
-            m_framesInScene = 0;
             m_taken = false;
         }
-        if (!s || m_taken || ++m_framesInScene < 10) return;
+        if (!s || m_taken) return;
         m_taken = true;
         take(runningSceneName());
     }
@@ -92,7 +91,6 @@ public:
 private:
     std::string m_dir;
     WeakHandle<Scene> m_scene;
-    int m_framesInScene = 0;
     bool m_taken = false;
     int m_count = 0;
 };
