@@ -1,14 +1,9 @@
 #include "desktop/Automation.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <sstream>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -19,6 +14,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/io/MissingResources.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "wexUIHelpers.h"
 
 namespace garage_desktop {
 
@@ -26,42 +22,16 @@ using namespace engine;
 
 namespace {
 
-std::string demangledClassName(const Node* n) {
-    int status = 0;
-    const char* mangled = typeid(*n).name();
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && out ? out.get() : mangled;
-    auto colon = name.rfind("::");
-    return colon == std::string::npos ? name : name.substr(colon + 2);
-}
-
-bool visibleInScene(const Node* n) {
-    for (; n; n = n->getParent())
-        if (!n->isVisible()) return false;
-    return true;
-}
-
 bool nodeMatches(const Node* n, const std::string& name) {
     if (n->getName() == name) return true;
     if (auto* s = dynamic_cast<const Sprite*>(n)) return !s->getResourceName().empty() && s->getResourceName() == name;
     return false;
 }
 
-// Every node of the running scene, front-most first.
-void collectBackToFront(Node* n, std::vector<Node*>& out) {
-    n->sortAllChildren();
-    const auto& ch = n->getChildren();
-    size_t i = 0;
-    for (; i < ch.size() && ch[i]->getLocalZOrder() < 0; ++i) collectBackToFront(ch[i], out);
-    out.push_back(n);
-    for (; i < ch.size(); ++i) collectBackToFront(ch[i], out);
-}
-
 std::vector<Node*> matches(const std::string& name, bool visibleOnly) {
-    std::vector<Node*> all, out;
-    if (Scene* s = Director::getInstance()->getRunningScene()) collectBackToFront(s, all);
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (nodeMatches(*it, name) && (!visibleOnly || visibleInScene(*it))) out.push_back(*it);
+    std::vector<Node*> out;
+    for (Node* n : HeadlessDriver::nodesFrontToBack())
+        if (nodeMatches(n, name) && (!visibleOnly || isVisibleInScene(n))) out.push_back(n);
     return out;
 }
 
@@ -84,8 +54,8 @@ std::string restOfLine(std::istringstream& in) {
 std::string runningSceneName() {
     Scene* s = Director::getInstance()->getRunningScene();
     if (!s) return "none";
-    if (s->getChildren().empty()) return demangledClassName(s);
-    return demangledClassName(s->getChildren().front());
+    if (s->getChildren().empty()) return HeadlessDriver::className(s);
+    return HeadlessDriver::className(s->getChildren().front());
 }
 
 Automation::Automation(AutomationHooks hooks) : m_hooks(std::move(hooks)) {}
@@ -208,26 +178,12 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
             Vec2 c = HeadlessDriver::centerOf(n);
             Size sz = n->getContentSize();
             out << " | pos=" << formatPoint(c) << " size=" << sz.width << "x" << sz.height
-                << " visible=" << (visibleInScene(n) ? 1 : 0) << " opacity=" << int(n->getDisplayedOpacity());
+                << " visible=" << (isVisibleInScene(n) ? 1 : 0) << " opacity=" << int(n->getDisplayedOpacity());
         }
         return out.str();
     }
     if (verb == "tree") {
-        std::string tree;
-        {
-            std::ostringstream dump;
-            std::function<void(Node*, int)> walk = [&](Node* n, int depth) {
-                // describe() starts with the engine class; show the game's class instead.
-                std::string line = n->describe();
-                auto space = line.find(' ');
-                dump << std::string(static_cast<size_t>(depth) * 2, ' ') << demangledClassName(n)
-                     << (space == std::string::npos ? "" : line.substr(space)) << '\n';
-                n->sortAllChildren();
-                for (Node* c : n->getChildren()) walk(c, depth + 1);
-            };
-            if (Scene* s = Director::getInstance()->getRunningScene()) walk(s, 0);
-            tree = dump.str();
-        }
+        std::string tree = HeadlessDriver::dumpTree();
         size_t lines = static_cast<size_t>(std::count(tree.begin(), tree.end(), '\n'));
         if (!tree.empty() && tree.back() == '\n') tree.pop_back();
         return "ok " + std::to_string(lines) + (lines ? "\n" + tree : "");

@@ -433,6 +433,15 @@ void Node::visit(RenderQueue& queue, const AffineTransform& parentTransform, boo
 
 void Node::draw(RenderQueue&, const AffineTransform&) {}
 
+void Node::collectInDrawingOrder(Node* root, std::vector<Node*>& out) {
+    root->sortAllChildren();
+    const auto& children = root->m_children;
+    size_t i = 0;
+    for (; i < children.size() && children[i]->m_localZOrder < 0; ++i) collectInDrawingOrder(children[i], out);
+    out.push_back(root);
+    for (; i < children.size(); ++i) collectInDrawingOrder(children[i], out);
+}
+
 // --- physics
 
 void Node::setAttachment(NodeAttachment* attachment) {

@@ -190,6 +190,9 @@ public:
     virtual void visit(RenderQueue& queue, const AffineTransform& parentTransform, bool parentDirty);
     /// Appends this node's own draw commands; `transform` is node-to-world.
     virtual void draw(RenderQueue& queue, const AffineTransform& transform);
+    /// Appends `root` and every node below it in the order visit() draws them, back to
+    /// front (children with z < 0, the node, the other children), hidden ones included.
+    static void collectInDrawingOrder(Node* root, std::vector<Node*>& out);
 
     // --- physics
     /// Defined by the physics module; one body per node, a new one replaces the old.

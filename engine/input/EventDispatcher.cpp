@@ -12,18 +12,6 @@ namespace engine {
 
 namespace {
 
-// Visit order of every node of the running scene: children with z < 0, the node, then
-// the other children, exactly as drawing goes. A higher number is drawn later (in front).
-void collectDrawOrder(Node* node, std::unordered_map<const Node*, std::pair<float, unsigned>>& order,
-                      unsigned& counter) {
-    node->sortAllChildren();
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], order, counter);
-    order[node] = {node->getGlobalZOrder(), counter++};
-    for (; i < children.size(); ++i) collectDrawOrder(children[i], order, counter);
-}
-
 bool isAncestorOrSelf(const Node* ancestor, const Node* node) {
     for (const Node* n = node; n; n = n->getParent())
         if (n == ancestor) return true;
@@ -168,9 +156,12 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(EventListener::Type
     std::stable_sort(fixedNeg.begin(), fixedNeg.end(), byPriority);
     std::stable_sort(fixedPos.begin(), fixedPos.end(), byPriority);
     if (!graph.empty()) {
+        // (global z, position in drawing order) of every node of the running scene: the
+        // higher, the further in front.
+        std::vector<Node*> drawn;
+        if (Scene* scene = Director::getInstance()->getRunningScene()) Node::collectInDrawingOrder(scene, drawn);
         std::unordered_map<const Node*, std::pair<float, unsigned>> order;
-        unsigned counter = 0;
-        if (Scene* scene = Director::getInstance()->getRunningScene()) collectDrawOrder(scene, order, counter);
+        for (unsigned i = 0; i < drawn.size(); ++i) order[drawn[i]] = {drawn[i]->getGlobalZOrder(), i};
         // Nodes outside the running scene cannot be hit; they go last (their listeners
         // are normally paused anyway).
         auto key = [&](EventListener* l) {

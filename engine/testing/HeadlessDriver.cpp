@@ -1,6 +1,11 @@
 #include "engine/testing/HeadlessDriver.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 #include <functional>
 #include <sstream>
 
@@ -95,39 +100,37 @@ void HeadlessDriver::keyRelease(EventKeyboard::KeyCode key) {
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&e);
 }
 
-namespace {
-// Nodes in drawing order (back to front).
-void drawingOrder(Node* n, std::vector<Node*>& out) {
-    n->sortAllChildren();
-    const auto& ch = n->getChildren();
-    size_t i = 0;
-    for (; i < ch.size() && ch[i]->getLocalZOrder() < 0; ++i) drawingOrder(ch[i], out);
-    out.push_back(n);
-    for (; i < ch.size(); ++i) drawingOrder(ch[i], out);
-}
-
-std::vector<Node*> frontToBack() {
+std::vector<Node*> HeadlessDriver::nodesFrontToBack() {
     std::vector<Node*> all;
-    if (Scene* s = Director::getInstance()->getRunningScene()) drawingOrder(s, all);
+    if (Scene* s = Director::getInstance()->getRunningScene()) Node::collectInDrawingOrder(s, all);
     return std::vector<Node*>(all.rbegin(), all.rend());
 }
-}  // namespace
+
+std::string HeadlessDriver::className(const Node* n) {
+    if (!n) return "";
+    int status = 0;
+    const char* mangled = typeid(*n).name();
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && out ? out.get() : mangled;
+    auto colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
 
 Node* HeadlessDriver::find(const std::string& name) const {
-    for (Node* n : frontToBack())
+    for (Node* n : nodesFrontToBack())
         if (n->getName() == name) return n;
     return nullptr;
 }
 
 Node* HeadlessDriver::findByTag(int tag) const {
-    for (Node* n : frontToBack())
+    for (Node* n : nodesFrontToBack())
         if (n->getTag() == tag) return n;
     return nullptr;
 }
 
 std::vector<Node*> HeadlessDriver::findAll(const std::string& name) const {
     std::vector<Node*> out;
-    for (Node* n : frontToBack())
+    for (Node* n : nodesFrontToBack())
         if (n->getName() == name) out.push_back(n);
     return out;
 }
@@ -161,10 +164,14 @@ bool HeadlessDriver::tapNode(const Node* node) {
     return true;
 }
 
-std::string HeadlessDriver::dumpTree() const {
+std::string HeadlessDriver::dumpTree() {
     std::ostringstream out;
     std::function<void(Node*, int)> dump = [&](Node* n, int depth) {
-        out << std::string(static_cast<size_t>(depth) * 2, ' ') << n->describe() << '\n';
+        // describe() starts with the engine class; show the node's own class instead.
+        std::string line = n->describe();
+        auto space = line.find(' ');
+        out << std::string(static_cast<size_t>(depth) * 2, ' ') << className(n)
+            << (space == std::string::npos ? "" : line.substr(space)) << '\n';
         n->sortAllChildren();
         for (Node* c : n->getChildren()) dump(c, depth + 1);
     };

@@ -53,8 +53,13 @@ public:
     static Vec2 centerOf(const Node* node);
     /// Taps the centre of a node; false when the node is null.
     bool tapNode(const Node* node);
-    /// One line per node, indented by depth.
-    std::string dumpTree() const;
+    /// One line per node of the running scene, indented by depth: the node's C++ class
+    /// (the game's own, such as "HomePage"), then its describe() details.
+    static std::string dumpTree();
+    /// Every node of the running scene, front-most first.
+    static std::vector<Node*> nodesFrontToBack();
+    /// The dynamic C++ class name of a node, without namespaces ("HomePage", "Sprite").
+    static std::string className(const Node* node);
 
 private:
     float m_dt;
