@@ -79,17 +79,8 @@ char GameData::keyType(const std::string& key) {
     if (key == k) return sizeof(type) == sizeof(bool) ? 'b' : 'i';
     GAMEDATA_SCALARS(GAMEDATA_TYPE)
 #undef GAMEDATA_TYPE
-    if (key == "login24Time" || key == "login05Time" || key == "vedioPlayTime") return 'l';
-    static const char* const kCarPrefixes[] = {"numberRepairCar", "numberGasolineCar", "numberClean", "carColorSc",
-                                               "numberBuy",       "numberUnlock",      "tire",        "huaWen",
-                                               "zhuangShi",       "informationOne",    "informationTwo",
-                                               "informationThree"};
-    for (const char* prefix : kCarPrefixes) {
-        const std::string p = prefix;
-        if (key.size() > p.size() && key.compare(0, p.size(), p) == 0 &&
-            key.find_first_not_of("0123456789", p.size()) == std::string::npos)
-            return 'i';
-    }
+    if (isAllowanceKey(key)) return 'l';
+    if (isCarKey(key)) return 'i';
     return 0;
 }
 

@@ -152,6 +152,10 @@ protected:
 private:
     /// Key of a per-car value: prefix followed by the decimal car number.
     static std::string carKey(const char* prefix, int car);
+    /// A per-car key (a prefix of the per-car table and a car number); for keyType.
+    static bool isCarKey(const std::string& key);
+    /// One of the allowance deadlines' keys; for keyType.
+    static bool isAllowanceKey(const std::string& key);
 
     // scalar cache, in the order of the accessors
     bool m_levelNumGX = false;

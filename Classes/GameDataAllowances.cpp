@@ -21,6 +21,14 @@ constexpr int64_t kFreeSpinPeriod = 86400;  // 24 h
 constexpr int64_t kFreeGamePeriod = 1800;   // 30 min
 constexpr int64_t kVideoPeriod = 3600;      // 1 h
 
+}  // namespace
+
+bool GameData::isAllowanceKey(const std::string& key) {
+    return key == kFreeSpinKey || key == kFreeGameKey || key == kVideoKey;
+}
+
+namespace {
+
 int64_t systemClock() { return static_cast<int64_t>(std::time(nullptr)); }
 
 GameData::Clock s_clock = systemClock;

@@ -31,7 +31,22 @@ void store(const std::string& key, int value) { UserDefault::getInstance()->setI
 
 std::string GameData::carKey(const char* prefix, int car) { return prefix + std::to_string(car); }
 
-// Accessor name, cached member, key prefix, which car number indexes it, defaults.
+// Every per-car value: accessor name, cached member, key prefix, which car number indexes
+// it, defaults.
+#define GAMEDATA_CARS(X) \
+    X(NumberRepairCar1, m_numberRepairCar1, "numberRepairCar", getNumberCar, kAllFive) \
+    X(NumberGasolineCar1, m_numberGasolineCar1, "numberGasolineCar", getNumberCar, kAllFive) \
+    X(NumberClean1, m_numberClean1, "numberClean", getNumberCar, kAllFive) \
+    X(CarColorSc1, m_carColorSc1, "carColorSc", getCarNum, kAllOne) \
+    X(NumberBuy1, m_numberBuy1, "numberBuy", getNumberCar, kAllOne) \
+    X(NumberUnlock1, m_numberUnlock1, "numberUnlock", getNumberCar, kAllOne) \
+    X(Tire, m_tire, "tire", getCarNum, kAllOne) \
+    X(HuaWen, m_huaWen, "huaWen", getCarNum, kAllZero) \
+    X(ZhuangShi, m_zhuangShi, "zhuangShi", getCarNum, kZhuangShi) \
+    X(InformationOne, m_informationOne, "informationOne", getCarNum, kInformationOne) \
+    X(InformationTwo, m_informationTwo, "informationTwo", getCarNum, kInformationTwo) \
+    X(InformationThree, m_informationThree, "informationThree", getCarNum, kInformationThree)
+
 #define GAMEDATA_CAR_ACCESSORS(name, member, prefix, carNumber, defaults)                  \
     int GameData::get##name() const {                                                      \
         const int car = carNumber();                                                       \
@@ -42,17 +57,19 @@ std::string GameData::carKey(const char* prefix, int car) { return prefix + std:
         store(carKey(prefix, carNumber()), value);                                         \
     }
 
-GAMEDATA_CAR_ACCESSORS(NumberRepairCar1, m_numberRepairCar1, "numberRepairCar", getNumberCar, kAllFive)
-GAMEDATA_CAR_ACCESSORS(NumberGasolineCar1, m_numberGasolineCar1, "numberGasolineCar", getNumberCar, kAllFive)
-GAMEDATA_CAR_ACCESSORS(NumberClean1, m_numberClean1, "numberClean", getNumberCar, kAllFive)
-GAMEDATA_CAR_ACCESSORS(CarColorSc1, m_carColorSc1, "carColorSc", getCarNum, kAllOne)
-GAMEDATA_CAR_ACCESSORS(NumberBuy1, m_numberBuy1, "numberBuy", getNumberCar, kAllOne)
-GAMEDATA_CAR_ACCESSORS(NumberUnlock1, m_numberUnlock1, "numberUnlock", getNumberCar, kAllOne)
-GAMEDATA_CAR_ACCESSORS(Tire, m_tire, "tire", getCarNum, kAllOne)
-GAMEDATA_CAR_ACCESSORS(HuaWen, m_huaWen, "huaWen", getCarNum, kAllZero)
-GAMEDATA_CAR_ACCESSORS(ZhuangShi, m_zhuangShi, "zhuangShi", getCarNum, kZhuangShi)
-GAMEDATA_CAR_ACCESSORS(InformationOne, m_informationOne, "informationOne", getCarNum, kInformationOne)
-GAMEDATA_CAR_ACCESSORS(InformationTwo, m_informationTwo, "informationTwo", getCarNum, kInformationTwo)
-GAMEDATA_CAR_ACCESSORS(InformationThree, m_informationThree, "informationThree", getCarNum, kInformationThree)
+GAMEDATA_CARS(GAMEDATA_CAR_ACCESSORS)
 
 #undef GAMEDATA_CAR_ACCESSORS
+
+bool GameData::isCarKey(const std::string& key) {
+#define GAMEDATA_CAR_PREFIX(name, member, prefix, carNumber, defaults) prefix,
+    static const char* const kPrefixes[] = {GAMEDATA_CARS(GAMEDATA_CAR_PREFIX)};
+#undef GAMEDATA_CAR_PREFIX
+    for (const char* prefix : kPrefixes) {
+        const size_t n = std::char_traits<char>::length(prefix);
+        if (key.size() > n && key.compare(0, n, prefix) == 0 &&
+            key.find_first_not_of("0123456789", n) == std::string::npos)
+            return true;
+    }
+    return false;
+}

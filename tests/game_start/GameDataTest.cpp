@@ -159,3 +159,12 @@ TEST_F(GameDataTest, ASetSurvivesTheProcessBeingKilledRightAfterIt) {
 }
 
 }  // namespace
+
+TEST(GameDataKeys, KeyTypeTellsHowTheRecordReadsEachKey) {
+    const std::pair<const char*, char> cases[] = {
+        {"heiBian", 'b'},          {"music", 'b'},          {"homePageNum", 'i'},   {"totalMoney", 'i'},
+        {"tire3", 'i'},            {"numberRepairCar12", 'i'}, {"login24Time", 'l'}, {"vedioPlayTime", 'l'},
+        {"tire", 0},               {"tire3a", 0},           {"DecorationPrice", 0}, {"", 0},
+    };
+    for (const auto& [key, type] : cases) EXPECT_EQ(GameData::keyType(key), type) << key;
+}
