@@ -47,14 +47,8 @@ void CPlatformDelegate::setRateTouchCallBack(engine::CallFunc* action) {
 }
 
 void CPlatformDelegate::scheduleOnce(const char* key, float delay, std::function<void()> fn) {
-    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    const std::string name = key;
-    scheduler->schedule(
-        [this, name, fn](float) {
-            engine::Director::getInstance()->getScheduler()->unschedule(name, this);
-            fn();
-        },
-        this, 0.f, 0, delay, false, name);
+    // A one-shot timer: it ends by itself after firing; the same key replaces a pending one.
+    engine::Director::getInstance()->getScheduler()->schedule([fn](float) { fn(); }, this, 0.f, 0, delay, false, key);
 }
 
 // --- ads

@@ -234,7 +234,7 @@ void Node::insertChild(Node* child, int z) {
     }
 }
 
-void Node::detachChild(Node* child, size_t index, bool doCleanup) {
+void Node::detachChild(Node* child, bool doCleanup) {
     if (m_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -243,7 +243,6 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup) {
     // onExit may have changed the list; look the child up again.
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end()) return;
-    (void)index;
     m_children.erase(it);
     child->m_parent = nullptr;
     child->release();
@@ -253,7 +252,7 @@ void Node::removeChild(Node* child, bool doCleanup) {
     if (!child) return;
     auto it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end()) return;
-    detachChild(child, static_cast<size_t>(it - m_children.begin()), doCleanup);
+    detachChild(child, doCleanup);
 }
 
 void Node::removeChildByTag(int tag, bool doCleanup) {

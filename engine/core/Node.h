@@ -224,7 +224,7 @@ protected:
     virtual void onDisplayedColorChanged() {}
     void markTransformDirty() { m_transformDirty = true; }
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     Vec2 m_position;
     Vec2 m_anchorPoint;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DataDecode.h"
+#include "HomePage.h"
 #include "engine/gfx/SpriteFrameCache.h"
 #include "engine/gfx/TextureCache.h"
 #include "engine/io/FileUtils.h"
@@ -15,11 +16,6 @@ using namespace engine;
 namespace {
 
 const std::string kRoot = std::string(GARAGE_BINARY_DIR) + "/resources";
-const char* const kSheets[][2] = {
-    {"jihe.plist", "jihe.png"},         {"jihe1.plist", "jihe1.png"},   {"jihe3.plist", "jihe3.png"},
-    {"language.plist", "language.png"}, {"huawen.plist", "huawen.png"}, {"xuanche.plist", "xuanche.png"},
-    {"oneTwo.plist", "oneTwo.png"},
-};
 
 class BakedSet : public ::testing::TestWithParam<const char*> {
 protected:
@@ -37,7 +33,7 @@ protected:
 };
 
 TEST_P(BakedSet, EverySheetLoadsEveryFrameItDescribes) {
-    for (const auto& sheet : kSheets) {
+    for (const auto& sheet : HomePage::kSheets) {
         SCOPED_TRACE(sheet[0]);
         ValueMap desc = FileUtils::getInstance().getValueMapFromFile(sheet[0]);
         size_t described = valueAt(desc, "frames").asValueMap().size();
