@@ -6,7 +6,6 @@
 // lives until the end of the current frame unless something (a parent, a RefPtr) retains it.
 #pragma once
 
-#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -40,9 +39,6 @@ public:
     Ref* autorelease();
     unsigned getReferenceCount() const { return m_refCount; }
 
-    /// Number of engine objects alive in the process (for leak checks in tests).
-    static long liveObjects();
-
     const std::shared_ptr<detail::WeakControl>& weakControl();
 
 protected:
@@ -61,8 +57,6 @@ public:
     void add(Ref* object) { m_objects.push_back(object); }
     /// Releases every object added so far, including ones added while draining.
     void drain();
-    size_t size() const { return m_objects.size(); }
-    bool contains(const Ref* object) const;
 
 private:
     std::vector<Ref*> m_objects;

@@ -115,7 +115,6 @@ void Director::drawScene(float dt) {
     m_totalTime += dt;
     ++m_totalFrames;
     AutoreleasePool::current().drain();
-    if (m_afterFrame) m_afterFrame();
 }
 
 }  // namespace engine

@@ -75,9 +75,6 @@ public:
     /// The last frame's render queue (tests inspect batching).
     const RenderQueue& getRenderQueue() const { return m_queue; }
 
-    /// Called once after each frame, for observers such as the automation protocol.
-    void setAfterFrameHook(std::function<void()> hook) { m_afterFrame = std::move(hook); }
-
 private:
     Director();
     ~Director();
@@ -96,7 +93,6 @@ private:
     unsigned m_totalFrames = 0;
     float m_animationInterval = 1.f / 60.f;
     float m_contentScaleFactor = 1.f;
-    std::function<void()> m_afterFrame;
 };
 
 }  // namespace engine
