@@ -11,7 +11,6 @@
 // While the animation is stopped (the app in the background) frames do nothing.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "engine/base/Math.h"
