@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 #include "engine/base/Log.h"
 
 namespace {

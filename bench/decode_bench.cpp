@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "DataDecode.h"
+#include "app/DataDecode.h"
 #include "engine/io/FileUtils.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // release feedback and its click. The garage's busiest screen has a few dozen buttons.
 #include <benchmark/benchmark.h>
 
-#include "MySprite.h"
-#include "MySpritel.h"
+#include "gui/MySprite.h"
+#include "gui/MySpritel.h"
 #include "gui/wexUISpriteEx.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"

@@ -14,7 +14,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/io/MissingResources.h"
 #include "engine/testing/HeadlessDriver.h"
-#include "wexUIHelpers.h"
+#include "gui/wexUIHelpers.h"
 
 namespace garage_desktop {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "GameData.h"
+#include "record/GameData.h"
 #include "engine/io/UserDefault.h"
 
 using engine::UserDefault;

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "AppDelegate.h"
-#include "HomePage.h"
+#include "app/AppDelegate.h"
+#include "app/HomePage.h"
 #include "android/main.h"
 #include "desktop/Automation.h"
 #include "desktop/Options.h"

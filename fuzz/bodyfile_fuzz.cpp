@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "PhysicsShapeCache.h"
+#include "minigames/PhysicsShapeCache.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"

@@ -1,6 +1,6 @@
 #include "gui/wexUIDialog.h"
 
-#include "wexUIHelpers.h"
+#include "gui/wexUIHelpers.h"
 #include "engine/core/Director.h"
 #include "engine/core/InstantActions.h"
 #include "engine/core/IntervalActions.h"

@@ -1,6 +1,6 @@
 #include "gui/wexUISpriteEx.h"
 
-#include "wexUIHelpers.h"
+#include "gui/wexUIHelpers.h"
 #include "engine/core/Director.h"
 #include "engine/core/IntervalActions.h"
 #include "engine/gfx/Label.h"

@@ -1,0 +1,100 @@
+// The record's singleton and its scalar values.
+#include "record/GameData.h"
+
+#include "engine/io/UserDefault.h"
+
+using engine::UserDefault;
+
+namespace {
+
+GameData* s_instance = nullptr;
+
+// Deletes the record when the process exits.
+struct InstanceReaper {
+    ~InstanceReaper() { GameData::destroyInstance(); }
+} s_reaper;
+
+// Every scalar value: its type, accessor name, cached member, store key and the default an
+// empty store gives. In the order of the accessors.
+#define GAMEDATA_SCALARS(X)                                                \
+    X(bool, LevelNumGX, m_levelNumGX, "levelNumGX", true)                  \
+    X(bool, ChoujiaShiPing, m_choujiaShiPing, "choujiaShiPing", false)     \
+    X(bool, GameShiPing, m_gameShiPing, "gameShiPing", false)              \
+    X(int, Button, m_button, "button", 1)                                  \
+    X(int, TwoJump, m_twoJump, "twoJump", 0)                               \
+    X(int, SwitchExperience, m_switchExperience, "switchExperience", 0)    \
+    X(int, SwitchMoney, m_switchMoney, "switchMoney", 0)                   \
+    X(int, FixedExperience, m_fixedExperience, "fixedExperience", 0)       \
+    X(int, FixedMoney, m_fixedMoney, "fixedMoney", 0)                      \
+    X(int, LevelNum, m_levelNum, "levelNum", 1)                            \
+    X(int, TotalMoney, m_totalMoney, "totalMoney", 200)                    \
+    X(int, BuyCarMoney, m_buyCarMoney, "buyCarMoney", 0)                   \
+    X(int, BuyMoney, m_buyMoney, "buyMoney", 0)                            \
+    X(int, BuyBarcode, m_buyBarcode, "buyBarcode", 0)                      \
+    X(int, PresentMoney, m_presentMoney, "presentMoney", 0)                \
+    X(int, TotalExperience, m_totalExperience, "totalExperience", 0)       \
+    X(int, PresentExperience, m_presentExperience, "presentExperience", 0) \
+    X(int, NumberCar, m_numberCar, "numberCar", 1)                         \
+    X(bool, ButtonTouch, m_buttonTouch, "buttonTouch", true)               \
+    X(bool, HeiBian, m_heiBian, "heiBian", true)                           \
+    X(bool, LeftRight, m_leftRight, "leftRight", false)                    \
+    X(int, HomePageNum, m_homePageNum, "homePageNum", 1)                   \
+    X(int, CarNum, m_carNum, "carNum", 1)                                  \
+    X(bool, Upgrade, m_upgrade, "upgrade", false)                          \
+    X(bool, FirstTheGame, m_firstTheGame, "firstTheGame", true)            \
+    X(bool, FirstTheGameOne, m_firstTheGameOne, "firstTheGameOne", true)   \
+    X(bool, CarMoveTo, m_carMoveTo, "carMoveTo", true)                     \
+    X(bool, CarLeftRight, m_carLeftRight, "carLeftRight", true)            \
+    X(bool, EvdLuckyMoney, m_evdLuckyMoney, "evdLuckyMoney", false)        \
+    X(bool, BackgroudMusic, m_backgroudMusic, "music", true)               \
+    X(bool, BackgroudMusicEff, m_backgroudMusicEff, "musicEff", true)
+
+bool load(const char* key, bool defaultValue) {
+    return UserDefault::getInstance()->getBoolForKey(key, defaultValue);
+}
+int load(const char* key, int defaultValue) {
+    return UserDefault::getInstance()->getIntegerForKey(key, defaultValue);
+}
+void store(const char* key, bool value) { UserDefault::getInstance()->setBoolForKey(key, value); }
+void store(const char* key, int value) { UserDefault::getInstance()->setIntegerForKey(key, value); }
+
+}  // namespace
+
+GameData* GameData::getInstance() {
+    if (!s_instance) {
+        // Registered before loading, so code reached from initData() sees the instance.
+        s_instance = new GameData();
+        s_instance->initData();
+    }
+    return s_instance;
+}
+
+void GameData::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+char GameData::keyType(const std::string& key) {
+#define GAMEDATA_TYPE(type, name, member, k, def) \
+    if (key == k) return sizeof(type) == sizeof(bool) ? 'b' : 'i';
+    GAMEDATA_SCALARS(GAMEDATA_TYPE)
+#undef GAMEDATA_TYPE
+    if (isAllowanceKey(key)) return 'l';
+    if (isCarKey(key)) return 'i';
+    return 0;
+}
+
+void GameData::initData() {
+#define GAMEDATA_LOAD(type, name, member, key, def) member = load(key, static_cast<type>(def));
+    GAMEDATA_SCALARS(GAMEDATA_LOAD)
+#undef GAMEDATA_LOAD
+}
+
+#define GAMEDATA_ACCESSORS(type, name, member, key, def)  \
+    type GameData::get##name() const { return member; } \
+    void GameData::set##name(type value) {                \
+        member = value;                                   \
+        store(key, value);                                \
+    }
+GAMEDATA_SCALARS(GAMEDATA_ACCESSORS)
+#undef GAMEDATA_ACCESSORS

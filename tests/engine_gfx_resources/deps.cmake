@@ -1,1 +1,0 @@
-target_link_libraries(${area}_tests PRIVATE engine_gfx engine_io)
