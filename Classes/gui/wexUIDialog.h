@@ -74,10 +74,10 @@ public:
     void onExit() override;
 
     /// Claims the touch while the dialog is visible.
-    virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     /// Hides the dialog when hide-on-touch is set.
-    virtual void onTouchEnded(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
     const char* getClassName() const override { return "wexUIDialog"; }
 
