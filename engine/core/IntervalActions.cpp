@@ -28,11 +28,16 @@ bool MoveBy::init(float d, const Vec2& delta) {
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    m_start = target->getPosition();
+    m_start = m_lastSet = target->getPosition();
 }
 
 void MoveBy::update(float t) {
-    if (m_target) m_target->setPosition(t >= 1.f ? m_start + m_delta : m_start + m_delta * t);
+    if (!m_target) return;
+    // Whatever moved the node since our last step (other actions, code) carries over. When
+    // nothing did, the position is start + offset, computed afresh, so it ends exactly.
+    m_start += m_target->getPosition() - m_lastSet;
+    m_lastSet = t >= 1.f ? m_start + m_delta : m_start + m_delta * t;
+    m_target->setPosition(m_lastSet);
 }
 
 MoveTo* MoveTo::create(float d, const Vec2& position) { return createAutoreleased<MoveTo>(d, position); }
@@ -46,6 +51,10 @@ bool MoveTo::init(float d, const Vec2& position) {
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     m_delta = m_end - m_start;
+}
+
+void MoveTo::update(float t) {
+    if (m_target) m_target->setPosition(t >= 1.f ? m_end : m_start + m_delta * t);
 }
 
 // --- ScaleTo / ScaleBy
@@ -85,8 +94,23 @@ ScaleBy* ScaleBy::create(float d, float sx, float sy) {
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
-    m_deltaX = m_startX * m_endX - m_startX;
-    m_deltaY = m_startY * m_endY - m_startY;
+    m_lastX = m_startX;
+    m_lastY = m_startY;
+}
+
+void ScaleBy::update(float t) {
+    if (!m_target) return;
+    // A scale set by others since our last step carries over as a factor (not from 0).
+    if (m_lastX != 0.f) m_startX *= m_target->getScaleX() / m_lastX;
+    if (m_lastY != 0.f) m_startY *= m_target->getScaleY() / m_lastY;
+    if (t >= 1.f) {
+        m_lastX = m_startX * m_endX;
+        m_lastY = m_startY * m_endY;
+    } else {
+        m_lastX = m_startX * (1.f + (m_endX - 1.f) * t);
+        m_lastY = m_startY * (1.f + (m_endY - 1.f) * t);
+    }
+    m_target->setScale(m_lastX, m_lastY);
 }
 
 // --- RotateTo / RotateBy
@@ -121,11 +145,14 @@ bool RotateBy::init(float d, float deg) {
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    m_start = target->getRotation();
+    m_start = m_lastSet = target->getRotation();
 }
 
 void RotateBy::update(float t) {
-    if (m_target) m_target->setRotation(m_start + m_angle * t);
+    if (!m_target) return;
+    m_start += m_target->getRotation() - m_lastSet;  // turns made by others carry over
+    m_lastSet = m_start + m_angle * t;
+    m_target->setRotation(m_lastSet);
 }
 
 // --- JumpBy / JumpTo
@@ -144,18 +171,20 @@ bool JumpBy::init(float d, const Vec2& delta, float height, int jumps) {
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    m_start = target->getPosition();
+    m_start = m_lastSet = target->getPosition();
+}
+
+Vec2 JumpBy::offsetAt(float t) const {
+    if (t >= 1.f) return m_delta;
+    float frac = std::fmod(t * m_jumps, 1.f);
+    return Vec2(m_delta.x * t, m_height * 4.f * frac * (1.f - frac) + m_delta.y * t);
 }
 
 void JumpBy::update(float t) {
     if (!m_target) return;
-    if (t >= 1.f) {
-        m_target->setPosition(m_start + m_delta);
-        return;
-    }
-    float frac = std::fmod(t * m_jumps, 1.f);
-    float y = m_height * 4.f * frac * (1.f - frac) + m_delta.y * t;
-    m_target->setPosition(m_start + Vec2(m_delta.x * t, y));
+    m_start += m_target->getPosition() - m_lastSet;  // as in MoveBy
+    m_lastSet = m_start + offsetAt(t);
+    m_target->setPosition(m_lastSet);
 }
 
 JumpTo* JumpTo::create(float d, const Vec2& position, float height, int jumps) {
@@ -169,6 +198,10 @@ JumpTo* JumpTo::create(float d, const Vec2& position, float height, int jumps) {
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
     m_delta = m_end - m_start;
+}
+
+void JumpTo::update(float t) {
+    if (m_target) m_target->setPosition(t >= 1.f ? m_end : m_start + offsetAt(t));
 }
 
 // --- FadeTo / FadeIn / FadeOut

@@ -1,5 +1,11 @@
 // The interval actions: move, scale, rotate, jump, fade, tint, blink, delay, and the
 // composites sequence, spawn and repeat.
+//
+// Relative actions (MoveBy, JumpBy, RotateBy, ScaleBy) add up: each step applies the change
+// of the action's own offset since its previous step, so several of them on one node, or
+// one of them plus direct changes by code, all take effect together. The absolute ones
+// (MoveTo, JumpTo, RotateTo, ScaleTo) set their value from where they started and end
+// exactly on their target.
 #pragma once
 
 #include <initializer_list>
@@ -18,7 +24,8 @@ public:
 
 protected:
     Vec2 m_delta;
-    Vec2 m_start;
+    Vec2 m_start;    // where the move started, shifted by every change made by others
+    Vec2 m_lastSet;  // the position this action set last
 };
 
 class MoveTo : public MoveBy {
@@ -26,6 +33,7 @@ public:
     static MoveTo* create(float duration, const Vec2& position);
     bool init(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
 
 private:
     Vec2 m_end;
@@ -45,12 +53,17 @@ protected:
     float m_deltaX = 0.f, m_deltaY = 0.f;
 };
 
-/// Multiplies the scale the node has when the action starts.
+/// Multiplies the scale the node has when the action starts; a change of scale made by
+/// others meanwhile carries over as a factor.
 class ScaleBy : public ScaleTo {
 public:
     static ScaleBy* create(float duration, float scale);
     static ScaleBy* create(float duration, float sx, float sy);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float m_lastX = 1.f, m_lastY = 1.f;
 };
 
 class RotateTo : public ActionInterval {
@@ -73,7 +86,7 @@ public:
     void update(float t) override;
 
 private:
-    float m_angle = 0.f, m_start = 0.f;
+    float m_angle = 0.f, m_start = 0.f, m_lastSet = 0.f;
 };
 
 class JumpBy : public ActionInterval {
@@ -84,8 +97,12 @@ public:
     void update(float t) override;
 
 protected:
+    /// The jump's offset from its start at progress t (the delta itself at t = 1).
+    Vec2 offsetAt(float t) const;
+
     Vec2 m_delta;
-    Vec2 m_start;
+    Vec2 m_start;    // as in MoveBy
+    Vec2 m_lastSet;
     float m_height = 0.f;
     int m_jumps = 1;
 };
@@ -94,6 +111,7 @@ class JumpTo : public JumpBy {
 public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
 
 private:
     Vec2 m_end;

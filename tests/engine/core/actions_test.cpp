@@ -180,4 +180,106 @@ TEST_F(ActionsTest, ActionsOfANodeOffStageWaitUntilItEnters) {
     EXPECT_EQ(offStage->getPositionX(), 10.f);
 }
 
+// Relative actions add up with each other and with direct moves; absolute ones do not.
+struct RelativeActionsTest : ActionsTest {
+    int drifted = 0;
+    // Moves the node 0.3 points left every frame, as code outside any action would.
+    void drift() {
+        node->schedule([this](float) {
+            node->setPositionX(node->getPositionX() - 0.3f);
+            ++drifted;
+        }, "drift");
+    }
+    static constexpr float kPush = 499.99997f;
+};
+
+TEST_F(RelativeActionsTest, DriftPlusAJumpInPlace) {
+    node->setPosition(100, 0);
+    drift();
+    node->runAction(JumpBy::create(1.2f, Vec2::ZERO, 20.f, 1));
+    driver.step(1 + 36);  // half-way: 0.6 s
+    EXPECT_NEAR(node->getPositionY(), 20.f, 1e-3f);
+    EXPECT_NEAR(node->getPositionX(), 100.f - 0.3f * drifted, 1e-3f);
+    driver.step(60);
+    EXPECT_NEAR(node->getPositionY(), 0.f, 1e-4f);
+    EXPECT_NEAR(node->getPositionX(), 100.f - 0.3f * drifted, 1e-3f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(RelativeActionsTest, PushThatStartsInsideAJumpAndOneThatOutlastsIt) {
+    struct Case {
+        const char* name;
+        float jump;         // duration of the jump
+        int pushAfter;      // frames into the jump when the push starts
+        int sampleAt;       // frames after the push starts: a point inside both
+    };
+    const Case cases[] = {
+        {"push inside the jump", 1.3f, 12, 30},
+        {"push outlasts the jump", 0.5f, 6, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->stopAllActions();
+        node->unschedule("drift");
+        drifted = 0;
+        node->setPosition(0, 0);
+        drift();
+        auto* jump = JumpBy::create(c.jump, Vec2::ZERO, 20.f, 1);
+        node->runAction(jump);
+        driver.step(1 + c.pushAfter);
+        node->runAction(MoveBy::create(1.f, Vec2(kPush, 0)));
+        driver.step(1 + c.sampleAt);
+        // Both are under way: the height is the jump's, the x the push's share plus the drift.
+        const float jumpT = (c.pushAfter + 1 + c.sampleAt) / 60.f / c.jump;
+        EXPECT_NEAR(node->getPositionY(), 80.f * jumpT * (1.f - jumpT), 0.05f);
+        EXPECT_NEAR(node->getPositionX(), kPush * c.sampleAt / 60.f - 0.3f * drifted, 0.05f);
+        driver.advance(2.f);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+        EXPECT_NEAR(node->getPositionY(), 0.f, 1e-4f);
+        EXPECT_NEAR(node->getPositionX(), kPush - 0.3f * drifted, 1e-2f);
+    }
+}
+
+TEST_F(RelativeActionsTest, NudgesDuringALaneMove) {
+    // A lane move of 128 up in 0.1 s while a timer nudges the node 4 right every 0.032 s.
+    node->setPosition(100, 200);
+    int nudges = 0;
+    node->schedule([&](float dt) {
+        node->runAction(MoveBy::create(dt, Vec2(4, 0)));
+        ++nudges;
+    }, 0.032f, "nudge");
+    node->runAction(MoveBy::create(0.1f, Vec2(0, 128)));
+    driver.advance(0.5f);
+    node->unschedule("nudge");
+    driver.advance(0.2f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 328.f);
+    EXPECT_NEAR(node->getPositionX(), 100.f + 4.f * nudges, 1e-3f);
+    EXPECT_GT(nudges, 10);
+}
+
+TEST_F(RelativeActionsTest, RotationsAndScalesAddUpAbsoluteActionsEndOnTheirTarget) {
+    node->setRotation(0.f);
+    node->setScale(1.f);
+    node->setPosition(0, 0);
+    node->runAction(RotateBy::create(0.5f, 90.f));
+    node->runAction(RotateBy::create(0.25f, 30.f));
+    node->runAction(ScaleBy::create(0.5f, 2.f));
+    node->runAction(ScaleBy::create(0.5f, 3.f));
+    node->runAction(MoveTo::create(0.5f, Vec2(50, 60)));
+    drift();
+    driver.step(1 + 30);
+    // The move ended on its point in this frame's action step, whatever the drift did
+    // before; the drift then took its 0.3 of this frame.
+    EXPECT_GT(drifted, 20);
+    EXPECT_NEAR(node->getPositionX(), 50.f - 0.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 60.f);
+    EXPECT_FLOAT_EQ(node->getRotation(), 120.f);
+    EXPECT_NEAR(node->getScale(), 6.f, 1e-4f);
+
+    node->runAction(JumpTo::create(0.3f, Vec2(10, 10), 40.f, 2));
+    driver.step(1 + 18);
+    EXPECT_NEAR(node->getPositionX(), 10.f - 0.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 10.f);
+}
+
 }  // namespace
