@@ -18,6 +18,7 @@ namespace engine {
 class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, const Vec2& delta);
+    MoveBy* clone() const override;
     bool init(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -31,6 +32,7 @@ protected:
 class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float duration, const Vec2& position);
+    MoveTo* clone() const override;
     bool init(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -43,6 +45,7 @@ class ScaleTo : public ActionInterval {
 public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float sx, float sy);
+    ScaleTo* clone() const override;
     bool init(float duration, float sx, float sy);
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -59,6 +62,7 @@ class ScaleBy : public ScaleTo {
 public:
     static ScaleBy* create(float duration, float scale);
     static ScaleBy* create(float duration, float sx, float sy);
+    ScaleBy* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -68,6 +72,7 @@ private:
 
 class RotateTo : public ActionInterval {
 public:
+    RotateTo* clone() const override;
     /// Turns the short way round to `degrees`.
     static RotateTo* create(float duration, float degrees);
     bool init(float duration, float degrees);
@@ -81,6 +86,7 @@ private:
 class RotateBy : public ActionInterval {
 public:
     static RotateBy* create(float duration, float degrees);
+    RotateBy* clone() const override;
     bool init(float duration, float degrees);
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -92,6 +98,7 @@ private:
 class JumpBy : public ActionInterval {
 public:
     static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
+    JumpBy* clone() const override;
     bool init(float duration, const Vec2& delta, float height, int jumps);
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -110,6 +117,7 @@ protected:
 class JumpTo : public JumpBy {
 public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
+    JumpTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
@@ -120,6 +128,7 @@ private:
 class FadeTo : public ActionInterval {
 public:
     static FadeTo* create(float duration, uint8_t opacity);
+    FadeTo* clone() const override;
     bool init(float duration, uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -132,17 +141,20 @@ protected:
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
+    FadeIn* clone() const override;
 };
 
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
+    FadeOut* clone() const override;
 };
 
 class TintTo : public ActionInterval {
 public:
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
     static TintTo* create(float duration, const Color3B& color);
+    TintTo* clone() const override;
     bool init(float duration, const Color3B& color);
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -156,6 +168,7 @@ private:
 class Blink : public ActionInterval {
 public:
     static Blink* create(float duration, int times);
+    Blink* clone() const override;
     bool init(float duration, int times);
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -169,6 +182,7 @@ private:
 class DelayTime : public ActionInterval {
 public:
     static DelayTime* create(float duration);
+    DelayTime* clone() const override;
     bool init(float duration) { return initWithDuration(duration); }
     void update(float) override {}
 };
@@ -182,6 +196,7 @@ public:
     static Sequence* create(FiniteTimeAction* first, A*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
+    Sequence* clone() const override;
     bool init(const std::vector<FiniteTimeAction*>& actions);
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -203,6 +218,7 @@ public:
     static Spawn* create(FiniteTimeAction* first, A*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
+    Spawn* clone() const override;
     bool init(const std::vector<FiniteTimeAction*>& actions);
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -217,6 +233,7 @@ private:
 class Repeat : public ActionInterval {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
+    Repeat* clone() const override;
     bool init(FiniteTimeAction* action, unsigned times);
     void startWithTarget(Node* target) override;
     void stop() override;

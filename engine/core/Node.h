@@ -42,7 +42,7 @@ public:
 
     // --- transform
     virtual void setPosition(const Vec2& position);
-    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    virtual void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return m_position; }
     float getPositionX() const { return m_position.x; }
     float getPositionY() const { return m_position.y; }

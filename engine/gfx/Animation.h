@@ -49,6 +49,8 @@ private:
 class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation);
+    /// A copy playing the same Animation object.
+    Animate* clone() const override;
     bool init(Animation* animation);
 
     Animation* getAnimation() const { return m_animation.get(); }

@@ -180,6 +180,80 @@ TEST_F(ActionsTest, ActionsOfANodeOffStageWaitUntilItEnters) {
     EXPECT_EQ(offStage->getPositionX(), 10.f);
 }
 
+TEST_F(ActionsTest, CloneIsAFreshCopyThatRunsLikeTheOriginal) {
+    int calls = 0;
+    const std::function<FiniteTimeAction*()> makers[] = {
+        [] { return MoveBy::create(0.3f, Vec2(30, -10)); },
+        [] { return MoveTo::create(0.3f, Vec2(7, 8)); },
+        [] { return ScaleTo::create(0.3f, 2.f, 3.f); },
+        [] { return ScaleBy::create(0.3f, 4.f); },
+        [] { return RotateTo::create(0.3f, 100.f); },
+        [] { return RotateBy::create(0.3f, 200.f); },
+        [] { return JumpBy::create(0.3f, Vec2(10, 0), 30.f, 2); },
+        [] { return JumpTo::create(0.3f, Vec2(-5, 5), 30.f, 1); },
+        [] { return FadeTo::create(0.3f, 40); },
+        [] { return FadeOut::create(0.3f); },
+        [] { return TintTo::create(0.3f, 10, 20, 30); },
+        [] { return Blink::create(0.3f, 3); },
+        [] { return Hide::create(); },
+        [] { return Place::create(Vec2(3, 4)); },
+        [] { return Repeat::create(Sequence::create(ScaleBy::create(0.1f, 2.f), DelayTime::create(0.05f)), 3); },
+        [&] {
+            return Sequence::create(MoveBy::create(0.2f, Vec2(10, 0)), CallFunc::create([&] { ++calls; }),
+                                    Spawn::create(FadeTo::create(0.1f, 9), RotateBy::create(0.2f, 45.f)));
+        },
+    };
+    auto reset = [](Node* n) {
+        n->setPosition(100, 50);
+        n->setScale(0.5f);
+        n->setRotation(10.f);
+        n->setOpacity(255);
+        n->setColor(Color3B::WHITE);
+        n->setVisible(true);
+    };
+    Node* copyNode = Node::create();
+    scene->addChild(copyNode);
+    int index = 0;
+    for (const auto& make : makers) {
+        SCOPED_TRACE(index++);
+        calls = 0;
+        node->stopAllActions();
+        reset(node);
+        reset(copyNode);
+        RefPtr<FiniteTimeAction> original = make();
+        original->setTag(42);
+        node->runAction(original.get());
+        driver.step(4);  // the original is under way when it is copied
+        RefPtr<FiniteTimeAction> copy = original->clone();
+        ASSERT_NE(copy.get(), original.get());
+        EXPECT_EQ(copy->getTag(), 42);
+        EXPECT_FLOAT_EQ(copy->getDuration(), original->getDuration());
+        // Replay the original's start on the node the copy runs on: both begin alike.
+        reset(node);
+        node->stopAllActions();
+        node->runAction(original->clone());
+        copyNode->runAction(copy.get());
+        driver.advance(1.f);
+        EXPECT_EQ(copyNode->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(copyNode->getPosition(), node->getPosition());
+        EXPECT_FLOAT_EQ(copyNode->getScaleX(), node->getScaleX());
+        EXPECT_FLOAT_EQ(copyNode->getScaleY(), node->getScaleY());
+        EXPECT_FLOAT_EQ(copyNode->getRotation(), node->getRotation());
+        EXPECT_EQ(copyNode->getOpacity(), node->getOpacity());
+        EXPECT_EQ(copyNode->getColor(), node->getColor());
+        EXPECT_EQ(copyNode->isVisible(), node->isVisible());
+    }
+    EXPECT_EQ(calls, 2);  // the last sequence's call-back ran once in each copy
+
+    // A copy of a forever-repeating action repeats too.
+    node->stopAllActions();
+    node->setRotation(0.f);
+    RefPtr<RepeatForever> spin = RepeatForever::create(RotateBy::create(0.25f, 150.f));
+    node->runAction(spin->clone());
+    driver.step(1 + 30);
+    EXPECT_FLOAT_EQ(node->getRotation(), 300.f);
+}
+
 // Relative actions add up with each other and with direct moves; absolute ones do not.
 struct RelativeActionsTest : ActionsTest {
     int drifted = 0;
