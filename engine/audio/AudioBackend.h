@@ -1,7 +1,7 @@
 // The small interface an audio output implements: effects on channels, one background
 // music stream. The facade (AudioEngine) resolves paths and keeps the volume; a backend
-// only plays what it is given. Two backends exist: SDL_mixer for the desktop and a
-// recording one for tests.
+// only plays what it is given. The device backend is SDL_mixer on the desktop; a build
+// without device backends has one that plays nothing; tests use a recording one.
 #pragma once
 
 #include <memory>
@@ -36,8 +36,10 @@ public:
     virtual void start() {}
 };
 
-/// SDL_mixer on the default (or SDL_AUDIODRIVER) device. Without a device every call is a
-/// silent no-op; the failure is logged once under "audio".
-std::unique_ptr<AudioBackend> createSdlMixerAudioBackend();
+/// The output device of this build, used when nothing else was installed: SDL_mixer on the
+/// default (or SDL_AUDIODRIVER) device on the desktop; in a build without device backends,
+/// a backend that plays nothing. Without a device every call is a silent no-op; the failure
+/// is logged once under "audio".
+std::unique_ptr<AudioBackend> createDeviceAudioBackend();
 
 }  // namespace engine

@@ -21,7 +21,7 @@ void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
 
 AudioBackend& AudioEngine::backend() {
     if (!m_backend) {
-        m_backend = createSdlMixerAudioBackend();
+        m_backend = createDeviceAudioBackend();
         m_backend->setEffectsVolume(m_effectsVolume);
     }
     return *m_backend;

@@ -157,6 +157,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> createSdlMixerAudioBackend() { return std::make_unique<SdlMixerAudioBackend>(); }
+std::unique_ptr<AudioBackend> createDeviceAudioBackend() { return std::make_unique<SdlMixerAudioBackend>(); }
 
 }  // namespace engine

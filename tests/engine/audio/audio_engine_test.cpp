@@ -137,6 +137,7 @@ TEST_F(AudioEngineTest, MusicStateFollowsPlayPauseResumeStop) {
     EXPECT_EQ(music[0].path, full("audio/addCoin.wav"));
 }
 
+#if GARAGE_DEVICE_BACKENDS
 // The SDL_mixer backend against SDL's dummy driver (no sound card needed) and against a
 // driver that does not exist (no device at all): it plays on the first and stays silent,
 // without crashing, on the second.
@@ -144,7 +145,7 @@ TEST_F(AudioEngineTest, SdlMixerBackendPlaysOnDummyDriverAndIsSilentWithoutDevic
     const std::string wav = full("audio/addCoin.wav");
     {
         ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-        auto sdl = engine::createSdlMixerAudioBackend();
+        auto sdl = engine::createDeviceAudioBackend();
         EXPECT_EQ(sdl->playEffect(wav, false, 1.f, 0.f, 1.f), 0);
         sdl->playBackgroundMusic(wav, true);
         EXPECT_FALSE(sdl->isBackgroundMusicPlaying());
@@ -156,7 +157,7 @@ TEST_F(AudioEngineTest, SdlMixerBackendPlaysOnDummyDriverAndIsSilentWithoutDevic
     }
     {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        auto sdl = engine::createSdlMixerAudioBackend();
+        auto sdl = engine::createDeviceAudioBackend();
         int a = sdl->playEffect(wav, false, 1.f, 0.5f, 1.f);
         int b = sdl->playEffect(wav, true, 1.f, -0.5f, 0.2f);
         EXPECT_GT(a, 0);
@@ -178,5 +179,15 @@ TEST_F(AudioEngineTest, SdlMixerBackendPlaysOnDummyDriverAndIsSilentWithoutDevic
     }
     ::unsetenv("SDL_AUDIODRIVER");
 }
+#else
+// A build without audio devices plays nothing and keeps no music state.
+TEST_F(AudioEngineTest, DeviceBackendOfALogicOnlyBuildPlaysNothing) {
+    auto none = engine::createDeviceAudioBackend();
+    EXPECT_EQ(none->playEffect(full("audio/addCoin.wav"), false, 1.f, 0.f, 1.f), 0);
+    none->playBackgroundMusic(full("audio/addCoin.wav"), true);
+    EXPECT_FALSE(none->isBackgroundMusicPlaying());
+    none->end();
+}
+#endif
 
 }  // namespace

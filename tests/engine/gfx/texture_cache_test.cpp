@@ -219,7 +219,7 @@ TEST(TextureCacheShutdown, ExitingWithLoadsInFlightIsClean) {
     self[n] = '\0';
     for (const char* extra : {"", "GARAGE_TEXTURE_EXIT_AFTER_ONE=1 "}) {
         std::string cmd =
-            std::string("GARAGE_TEXTURE_EXIT_CHILD=1 ") + extra + "timeout 60 '" + self +
+            std::string("GARAGE_TEXTURE_EXIT_CHILD=1 ") + extra + "timeout 60 " GARAGE_TEST_EMULATOR " '" + self +
             "' --gtest_filter=TextureCacheShutdown.ExitingWithLoadsInFlightIsClean >/dev/null 2>&1";
         int status = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << extra;
