@@ -132,7 +132,7 @@ bool GameScene::init() {
     keys->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) { onKeyReleased(key, event); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     // 16
-    enableLayerTouch();
+    setTouchEnabled(true);
     return true;
 }
 
@@ -273,11 +273,9 @@ void GameScene::onKeyReleased(EventKeyboard::KeyCode key, Event*) {
         Director::getInstance()->end();
 }
 
-void GameScene::enableLayerTouch() {
+bool GameScene::onTouchBegan(Touch*, Event*) {
     // The layer listens but claims nothing: every touch goes on to the sprites and buttons.
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [](Touch*, Event*) { return false; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    return false;
 }
 
 // --- return to the foreground
