@@ -1,6 +1,5 @@
 #include "support/EngineReset.h"
 
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
@@ -30,7 +29,6 @@ void resetEngineState() {
     files.setResourceRoot("");
     files.setWritablePath("");
 
-    AudioEngine::getInstance()->setBackend(nullptr);
     clearMissingResources();
     clearMessageBoxes();
     logging::clear();

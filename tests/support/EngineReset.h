@@ -13,10 +13,12 @@ namespace engine::test {
 ///   - closes the key-value store (the next use opens it again from disk);
 ///   - file access: the current folder as the only search path, the default writable
 ///     folder, no decode hook;
-///   - the audio engine back to its default backend (the old one is ended);
 ///   - forgets missing resources, message boxes and the recent log lines.
-/// Game singletons (the player record, the UI kit's settings, the platform facade) are the
-/// game fixtures' own business, and the Java VM stays: a process has only one.
+/// The audio engine is left alone: the fixtures that install a backend take it out again
+/// (linking the audio module into every test program brings its sound libraries into
+/// programs that never play anything). Game singletons (the player record, the UI kit's
+/// settings, the platform facade) are the game fixtures' own business, and the Java VM
+/// stays: a process has only one.
 void resetEngineState();
 
 }  // namespace engine::test

@@ -56,6 +56,7 @@ protected:
 
     void TearDown() override {
         driver.reset();
+        engine::AudioEngine::getInstance()->setBackend(nullptr);
         wexUiGlobalData::destroyInstance();
         engine::test::resetEngineState();
         std::error_code ignored;

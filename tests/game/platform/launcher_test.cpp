@@ -17,17 +17,26 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(__has_feature)
+#define GARAGE_HAS_FEATURE(x) __has_feature(x)
+#else
+#define GARAGE_HAS_FEATURE(x) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || GARAGE_HAS_FEATURE(address_sanitizer)
 constexpr bool kAddressSanitizer = true;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+#if defined(__SANITIZE_THREAD__) || GARAGE_HAS_FEATURE(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kThreadSanitizer = false;
 #endif
+
+// A library built for ThreadSanitizer needs its runtime in the process, and the JVM does not
+// run under it; the launcher is then only checked in the other builds.
+#define SKIP_UNDER_THREAD_SANITIZER() \
+    if (kThreadSanitizer) GTEST_SKIP() << "the JVM does not run under ThreadSanitizer"
 
 struct LaunchResult {
     int exitCode = -1;
@@ -114,6 +123,7 @@ const std::vector<std::string> kUntilBanner = {"--resources", GARAGE_RESOURCES, 
 // The desktop shell shows a banner about 1 s after startLoadAds, from a thread of its own.
 // The language comes from the JVM's default locale; the environment says otherwise.
 TEST(Launcher, StartsTheAdsAndHearsTheBannerInTheJvmsLanguage) {
+    SKIP_UNDER_THREAD_SANITIZER();
     struct Case {
         const char* language;
         const char* country;
@@ -144,6 +154,7 @@ TEST(Launcher, StartsTheAdsAndHearsTheBannerInTheJvmsLanguage) {
 // A shell whose service class reports a banner from its static initialiser: the natives
 // are bound before it runs, so the report reaches the game.
 TEST(Launcher, ShellStaticInitialiserFindsTheNativesBound) {
+    SKIP_UNDER_THREAD_SANITIZER();
     LaunchResult run = launch({"-cp", std::string(GARAGE_LAUNCHER_JAR) + ":" + GARAGE_EAGER_SHELL_JAR}, kUntilBanner, {"LANG=C"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(printed(run, "eager shell: banner at class initialisation reported")) << run.output;
@@ -154,6 +165,7 @@ TEST(Launcher, ShellStaticInitialiserFindsTheNativesBound) {
 }
 
 TEST(Launcher, RefusesBadArgumentsAndAMissingResourceFolder) {
+    SKIP_UNDER_THREAD_SANITIZER();
     struct Case {
         std::vector<std::string> args;
         int exitCode;
