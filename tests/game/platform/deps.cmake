@@ -15,6 +15,9 @@ if(GARAGE_SANITIZE)
   endif()
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_name}
                   OUTPUT_VARIABLE GARAGE_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${GARAGE_ASAN_RUNTIME}" OR NOT EXISTS "${GARAGE_ASAN_RUNTIME}")
+    set(GARAGE_ASAN_RUNTIME "")
+  endif()
 endif()
 target_compile_definitions(${area}_tests PRIVATE
   GARAGE_SHELL_JAR="${GARAGE_SHELL_JAR}"

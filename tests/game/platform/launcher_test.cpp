@@ -33,10 +33,13 @@ constexpr bool kThreadSanitizer = true;
 constexpr bool kThreadSanitizer = false;
 #endif
 
-// A library built for ThreadSanitizer needs its runtime in the process, and the JVM does not
-// run under it; the launcher is then only checked in the other builds.
-#define SKIP_UNDER_THREAD_SANITIZER() \
-    if (kThreadSanitizer) GTEST_SKIP() << "the JVM does not run under ThreadSanitizer"
+// A library built for a sanitizer needs the sanitizer's runtime in the process. The
+// AddressSanitizer runtime is preloaded into `java`; the JVM does not run under
+// ThreadSanitizer, so the launcher is only checked in the other builds.
+#define SKIP_WITHOUT_A_RUNTIME_FOR_JAVA()                                                   \
+    if (kThreadSanitizer) GTEST_SKIP() << "the JVM does not run under ThreadSanitizer";    \
+    if (kAddressSanitizer && std::string(GARAGE_ASAN_RUNTIME).empty())                     \
+    GTEST_SKIP() << "no shared AddressSanitizer runtime to preload into java"
 
 struct LaunchResult {
     int exitCode = -1;
@@ -123,7 +126,7 @@ const std::vector<std::string> kUntilBanner = {"--resources", GARAGE_RESOURCES, 
 // The desktop shell shows a banner about 1 s after startLoadAds, from a thread of its own.
 // The language comes from the JVM's default locale; the environment says otherwise.
 TEST(Launcher, StartsTheAdsAndHearsTheBannerInTheJvmsLanguage) {
-    SKIP_UNDER_THREAD_SANITIZER();
+    SKIP_WITHOUT_A_RUNTIME_FOR_JAVA();
     struct Case {
         const char* language;
         const char* country;
@@ -154,7 +157,7 @@ TEST(Launcher, StartsTheAdsAndHearsTheBannerInTheJvmsLanguage) {
 // A shell whose service class reports a banner from its static initialiser: the natives
 // are bound before it runs, so the report reaches the game.
 TEST(Launcher, ShellStaticInitialiserFindsTheNativesBound) {
-    SKIP_UNDER_THREAD_SANITIZER();
+    SKIP_WITHOUT_A_RUNTIME_FOR_JAVA();
     LaunchResult run = launch({"-cp", std::string(GARAGE_LAUNCHER_JAR) + ":" + GARAGE_EAGER_SHELL_JAR}, kUntilBanner, {"LANG=C"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(printed(run, "eager shell: banner at class initialisation reported")) << run.output;
@@ -165,7 +168,7 @@ TEST(Launcher, ShellStaticInitialiserFindsTheNativesBound) {
 }
 
 TEST(Launcher, RefusesBadArgumentsAndAMissingResourceFolder) {
-    SKIP_UNDER_THREAD_SANITIZER();
+    SKIP_WITHOUT_A_RUNTIME_FOR_JAVA();
     struct Case {
         std::vector<std::string> args;
         int exitCode;
