@@ -111,10 +111,13 @@ void captureAppLoader(JNIEnv* env) {
         std::lock_guard<std::mutex> lock(state().mutex);
         HostState& s = state();
         if (s.appLoader) env->DeleteGlobalRef(s.appLoader);
-        if (s.classClass) env->DeleteGlobalRef(s.classClass);
         s.appLoader = loader ? env->NewGlobalRef(loader) : nullptr;
-        s.classClass = forName ? static_cast<jclass>(env->NewGlobalRef(classCls)) : nullptr;
-        s.forName = forName;
+        // java/lang/Class and its method stay once found: lookups on other threads may be
+        // using them.
+        if (!s.classClass && forName) {
+            s.classClass = static_cast<jclass>(env->NewGlobalRef(classCls));
+            s.forName = forName;
+        }
     }
     for (jobject o : {loader, static_cast<jobject>(threadCls), static_cast<jobject>(loaderCls),
                       static_cast<jobject>(classCls)})
