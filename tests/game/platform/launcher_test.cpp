@@ -4,7 +4,6 @@
 // has posted its first banner notice (or after 30 s, which fails the test).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
