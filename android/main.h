@@ -6,9 +6,11 @@
 
 extern "C" {
 
-/// Creates the application delegate, destroying one made by an earlier call. `env` and
-/// `activity` are the JNIEnv* and the activity object of the Java glue (null on the
-/// desktop); they are passed as void* so that nothing here needs jni.h, and are not used.
+/// Creates the application delegate, destroying one made by an earlier call. `env` is the
+/// calling Java thread's JNIEnv* and `activity` the glue's activity object; they are passed as
+/// void* so that nothing here needs jni.h. With an `env`, its VM becomes the JNI host's (the
+/// one every call into Java uses) and the shell's natives are bound; null (the desktop runner)
+/// keeps whatever VM the host already has, embedded or none. `activity` is not used.
 void garage_native_init(void* env, void* activity);
 
 /// Destroys the delegate (tests; otherwise it lives until the process ends). The delegate

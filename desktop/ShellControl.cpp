@@ -1,5 +1,6 @@
 #include "desktop/ShellControl.h"
 
+#include "app/LanguageFolder.h"
 #include "engine/base/Log.h"
 #include "engine/platform/JniHost.h"
 
@@ -32,6 +33,13 @@ bool startJava(const std::string& classPath, const std::string& profile) {
     JniHost::Options options;
     options.classPath = classPath.empty() ? std::string(GARAGE_DEFAULT_SHELL_JAR) : classPath;
     if (!profile.empty()) options.vmOptions.push_back("-Dgarage.shell.profile=" + profile);
+    // The game asks the VM for the device's locale. A JVM takes it from the environment only
+    // when the system has that locale installed, so hand it over as the environment names it.
+    const DeviceLanguage locale = environmentLanguage();
+    if (!locale.language.empty()) {
+        options.vmOptions.push_back("-Duser.language=" + locale.language);
+        options.vmOptions.push_back("-Duser.country=" + locale.region);
+    }
     if (!JniHost::create(options)) {
         ENGINE_LOG_WARN("runner", "no Java VM; running without the shell");
         return false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/JavaBridge.h"
 #include "engine/io/FileUtils.h"
 
 namespace {
@@ -68,6 +69,12 @@ DeviceLanguage deviceLanguage() {
         std::lock_guard<std::mutex> lock(s_overrideMutex);
         if (!s_override.empty()) return parseLocale(s_override);
     }
+    std::string language, region;
+    if (javaDefaultLocale(language, region)) return {lower(language), upper(region)};
+    return environmentLanguage();
+}
+
+DeviceLanguage environmentLanguage() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value && *value) return parseLocale(value);

@@ -17,9 +17,13 @@ std::string languageFolderFor(const std::string& language, const std::string& re
 /// Parses a locale name such as "zh_CN.UTF-8", "zh-TW", "zh_Hant_HK" or "en_US@euro".
 DeviceLanguage parseLocale(const std::string& locale);
 
-/// The device's language: the override when one is set, otherwise (desktop) the first of
-/// LC_ALL, LC_MESSAGES and LANG that is set and not empty.
+/// The device's language: the override when one is set; otherwise, with a Java VM, the
+/// platform's default locale as Java reports it (on the phone, the device's); without one
+/// (the desktop), environmentLanguage().
 DeviceLanguage deviceLanguage();
+
+/// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, parsed.
+DeviceLanguage environmentLanguage();
 
 /// A locale name that takes the place of the device's ("" clears it).
 void setLanguageOverride(const std::string& locale);

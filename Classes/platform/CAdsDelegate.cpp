@@ -1,9 +1,6 @@
 #include "platform/CAdsDelegate.h"
 
-#include <jni.h>
-
 #include "platform/CJavaHelper.h"
-#include "engine/base/MainThreadQueue.h"
 
 CAdsDelegate* CAdsDelegate::getInstance() {
     static CAdsDelegate instance;
@@ -26,34 +23,3 @@ void CAdsDelegate::cleanRewardedCallbacks() {
     rewardedClickedFunc = nullptr;
     rewardedCanceledFunc = nullptr;
 }
-
-namespace {
-// Runs one of the delegate's callbacks on the main thread. The callback is copied first:
-// it may clear or replace itself while it runs.
-void runOnMain(std::function<void()> CAdsDelegate::*member) {
-    engine::runOnMainThread([member] {
-        std::function<void()> fn = CAdsDelegate::getInstance()->*member;
-        if (fn) fn();
-    });
-}
-}  // namespace
-
-extern "C" {
-
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdViewed(JNIEnv*, jclass) {
-    runOnMain(&CAdsDelegate::rewardedViewedFunc);
-}
-
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdClicked(JNIEnv*, jclass) {
-    runOnMain(&CAdsDelegate::rewardedClickedFunc);
-}
-
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdCanceled(JNIEnv*, jclass) {
-    runOnMain(&CAdsDelegate::rewardedCanceledFunc);
-}
-
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onNativeRewardedAdLoaded(JNIEnv*, jclass) {
-    runOnMain(&CAdsDelegate::rewardedLoadedFunc);
-}
-
-}  // extern "C"

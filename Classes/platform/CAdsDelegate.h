@@ -1,6 +1,7 @@
 // Rewarded videos: the calls into the shell's rewarded-video class and the callbacks that
 // the showing scene installs for the shell's outcome reports (watched, clicked, canceled,
-// loaded). The reports arrive on a shell thread and run their callback on the main thread.
+// loaded). The reports arrive on a shell thread (entries in JavaBridge.cpp) and run their
+// callback on the main thread.
 // Scenes normally go through showRewardedVideo (RewardedVideo.h) instead of wiring the
 // callbacks by hand.
 #pragma once
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/JavaBridge.h"
 #include "engine/base/Ref.h"
 
 class CAdsDelegate : public engine::Ref {
@@ -43,5 +45,5 @@ private:
 
     bool m_isCurrentSceneActive = false;
     bool m_isCurrentDialogActive = false;
-    std::string m_className = "cn/quorvan/toolkit/RewardedAdsLibrary";
+    std::string m_className = kRewardedAdsLibraryClass;
 };

@@ -1,23 +1,12 @@
 #include "platform/CJavaHelper.h"
 
-#include <jni.h>
-
 #include <initializer_list>
 
+#include "platform/JavaBridge.h"
 #include "engine/platform/JniHost.h"
 #include "engine/platform/MessageBox.h"
 
 using engine::JniHost;
-
-// The shell's callbacks, defined next to the classes they serve.
-extern "C" {
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_FunctionLibrary_onBannerShow(JNIEnv*, jclass);
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_FunctionLibrary_onInterstitialClosed(JNIEnv*, jclass);
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdViewed(JNIEnv*, jclass);
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdClicked(JNIEnv*, jclass);
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdCanceled(JNIEnv*, jclass);
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onNativeRewardedAdLoaded(JNIEnv*, jclass);
-}
 
 namespace {
 
@@ -80,19 +69,9 @@ std::string takeString(JNIEnv* env, jobject result, const std::string& method) {
 }  // namespace
 
 CJavaHelper::CJavaHelper() {
-    // An embedded desktop VM does not look up native symbols in the process; bind them by
-    // hand. On the phone the exported names would be found anyway.
-    JniHost::addNatives("cn/quorvan/toolkit/FunctionLibrary",
-                        {{"onBannerShow", "()V", reinterpret_cast<void*>(&Java_cn_quorvan_toolkit_FunctionLibrary_onBannerShow)},
-                         {"onInterstitialClosed", "()V",
-                          reinterpret_cast<void*>(&Java_cn_quorvan_toolkit_FunctionLibrary_onInterstitialClosed)}});
-    JniHost::addNatives(
-        "cn/quorvan/toolkit/RewardedAdsLibrary",
-        {{"onRewardedAdViewed", "()V", reinterpret_cast<void*>(&Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdViewed)},
-         {"onRewardedAdClicked", "()V", reinterpret_cast<void*>(&Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdClicked)},
-         {"onRewardedAdCanceled", "()V", reinterpret_cast<void*>(&Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdCanceled)},
-         {"onNativeRewardedAdLoaded", "()V",
-          reinterpret_cast<void*>(&Java_cn_quorvan_toolkit_RewardedAdsLibrary_onNativeRewardedAdLoaded)}});
+    // An embedded desktop VM does not look up native symbols in the process: the shell's
+    // entries are bound by hand, whichever way the VM came.
+    registerJavaNatives();
 }
 
 void CJavaHelper::callStaticVoidVoidFunction(const std::string& cls, const std::string& method) {

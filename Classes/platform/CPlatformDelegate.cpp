@@ -1,10 +1,8 @@
 #include "platform/CPlatformDelegate.h"
 
-#include <jni.h>
-
 #include "platform/CAndroidIosDelegate.h"
 #include "platform/CJavaHelper.h"
-#include "engine/base/MainThreadQueue.h"
+#include "platform/JavaBridge.h"
 #include "engine/core/Director.h"
 #include "engine/core/InstantActions.h"
 #include "engine/core/Scheduler.h"
@@ -23,7 +21,7 @@ CPlatformDelegate* CPlatformDelegate::getInstance() {
 }
 
 CPlatformDelegate::CPlatformDelegate() {
-    CJavaHelper::getInstance()->setClassName("cn/quorvan/toolkit/FunctionLibrary");
+    CJavaHelper::getInstance()->setClassName(kFunctionLibraryClass);
     m_enableShake = engine::UserDefault::getInstance()->getBoolForKey(kEnableShakeKey, false);
 }
 
@@ -47,8 +45,16 @@ void CPlatformDelegate::setRateTouchCallBack(engine::CallFunc* action) {
 }
 
 void CPlatformDelegate::scheduleOnce(const char* key, float delay, std::function<void()> fn) {
-    // A one-shot timer: it ends by itself after firing; the same key replaces a pending one.
-    engine::Director::getInstance()->getScheduler()->schedule([fn](float) { fn(); }, this, 0.f, 0, delay, false, key);
+    // The same key replaces a pending one. When it fires it takes itself off the scheduler
+    // before anything else, so a callback that schedules again under its own key (a banner
+    // action that asks for the next report, say) keeps the new one.
+    const std::string name = key;
+    engine::Director::getInstance()->getScheduler()->schedule(
+        [this, name, fn](float) {
+            engine::Director::getInstance()->getScheduler()->unschedule(name, this);
+            fn();
+        },
+        this, 0.f, 0, delay, false, name);
 }
 
 // --- ads
@@ -184,20 +190,3 @@ std::string CPlatformDelegate::getMemoryFree() { return android()->getMemoryFree
 std::string CPlatformDelegate::getInternalToatalSpace() { return android()->getInternalToatalSpace(); }
 std::string CPlatformDelegate::getCurVersionName() { return android()->getCurVersionName(); }
 int CPlatformDelegate::getCurVersionCode() { return android()->getCurVersionCode(); }
-
-// --- native entries: called on a thread of the shell; all work happens on the main thread.
-
-extern "C" {
-
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_FunctionLibrary_onBannerShow(JNIEnv*, jclass) {
-    engine::runOnMainThread([] {
-        CAndroidIosDelegate::getInstance();
-        CPlatformDelegate::getInstance()->onBannerShow();
-    });
-}
-
-JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_FunctionLibrary_onInterstitialClosed(JNIEnv*, jclass) {
-    engine::runOnMainThread([] { CPlatformDelegate::getInstance()->onFullAdClose(); });
-}
-
-}  // extern "C"

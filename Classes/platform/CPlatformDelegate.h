@@ -121,7 +121,8 @@ public:
 
 private:
     CPlatformDelegate();
-    /// Schedules fn once, `delay` s from now, under `key` on the main scheduler.
+    /// Schedules fn once, `delay` s from now, under `key` on the main scheduler; when it fires
+    /// it is off the scheduler before fn runs, so fn may schedule `key` again.
     void scheduleOnce(const char* key, float delay, std::function<void()> fn);
     void scheduleFullAdClosed();
 

@@ -138,16 +138,47 @@ bool PlistReader::parse(const char* data, size_t size, Value& out, std::string& 
         error = "no data";
         return false;
     }
+    // XML has no NUL character, and the parser would stop at one: whatever followed it
+    // would go unseen.
+    if (const void* nul = std::memchr(data, '\0', size)) {
+        error = "NUL byte at offset " + std::to_string(static_cast<long long>(static_cast<const char*>(nul) - data));
+        return false;
+    }
     pugi::xml_document doc;
     // pugixml reads no DTD: only the predefined XML entities expand, so a document
-    // cannot blow itself up.
-    pugi::xml_parse_result result = doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_utf8);
+    // cannot blow itself up. Everything at the top level is kept (declarations, doctype,
+    // comments, processing instructions, text) so that it can be checked below.
+    const unsigned flags = pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype |
+                           pugi::parse_comments | pugi::parse_pi;
+    pugi::xml_parse_result result = doc.load_buffer(data, size, flags, pugi::encoding_utf8);
     if (!result) {
         error = std::string("malformed XML: ") + result.description() + " at offset " +
                 std::to_string(static_cast<long long>(result.offset));
         return false;
     }
-    pugi::xml_node plist = doc.document_element();
+    // One document: a prolog (declaration first, doctype, comments, processing
+    // instructions), the one root element, then nothing but comments and white space.
+    pugi::xml_node plist;
+    for (pugi::xml_node node = doc.first_child(); node; node = node.next_sibling()) {
+        const pugi::xml_node_type type = node.type();
+        const std::string at = " at offset " + std::to_string(static_cast<long long>(node.offset_debug()));
+        if (plist) {
+            if (type == pugi::node_comment) continue;
+            error = (type == pugi::node_element || type == pugi::node_declaration ? "a second document"
+                                                                                   : "content after the root element") +
+                    at;
+            return false;
+        }
+        if (type == pugi::node_element) {
+            plist = node;
+        } else if (type == pugi::node_declaration && node != doc.first_child()) {
+            error = "XML declaration not at the start" + at;
+            return false;
+        } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            error = "text before the root element" + at;
+            return false;
+        }
+    }
     if (!plist || std::strcmp(plist.name(), "plist") != 0) {
         error = "root element is not <plist>";
         return false;

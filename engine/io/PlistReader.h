@@ -2,6 +2,12 @@
 // array, string, integer, real, true, false, date and data. Dates and data are kept as
 // their text. The reader is strict: a document it cannot read completely yields nothing,
 // never a partial result.
+//
+// The data is exactly one document: before <plist> only the XML declaration (first),
+// a doctype, comments and processing instructions; after </plist> only white space and
+// comments. Anything else after the root element (text, a stray character, another
+// element, a second document) is rejected, never read as part of the first or silently
+// dropped; so is a NUL byte anywhere.
 #pragma once
 
 #include <cstddef>

@@ -24,8 +24,10 @@ struct HostState {
     std::mutex mutex;
     JavaVM* vm = nullptr;
     void* library = nullptr;
-    jobject shellLoader = nullptr;  // global ref, or null for the VM's class path
-    jmethodID loadClass = nullptr;
+    jobject shellLoader = nullptr;  // global ref, or null for the VM's own loader
+    jobject appLoader = nullptr;    // global ref: the loader of the thread that gave us the VM
+    jclass classClass = nullptr;    // global ref to java/lang/Class
+    jmethodID forName = nullptr;    // Class.forName(String, boolean, ClassLoader)
     std::map<std::string, jclass> classes;  // global refs
     std::map<std::string, std::vector<JniHost::NativeMethod>> natives;
 };
@@ -62,13 +64,16 @@ std::string dotted(std::string name) {
     return name;
 }
 
-// Resolves a class without touching the cache; a new global ref or null.
-jclass resolveClass(JNIEnv* env, const std::string& name, jobject loader, jmethodID loadClass) {
+// Resolves a class without touching the cache and without initialising it, so that its
+// natives can be bound before its static initialiser runs (which may call one); a new
+// global ref or null. JNI's FindClass would initialise the class, so it is used only when
+// no loader is known.
+jclass resolveClass(JNIEnv* env, const std::string& name, jobject loader, jclass classClass, jmethodID forName) {
     jclass local = nullptr;
-    if (loader) {
+    if (loader && forName) {
         jstring jname = JniHost::newString(env, dotted(name));
-        local = static_cast<jclass>(env->CallObjectMethod(loader, loadClass, jname));
-        env->DeleteLocalRef(jname);
+        if (jname) local = static_cast<jclass>(env->CallStaticObjectMethod(classClass, forName, jname, JNI_FALSE, loader));
+        if (jname) env->DeleteLocalRef(jname);
     } else {
         local = env->FindClass(name.c_str());
     }
@@ -76,6 +81,47 @@ jclass resolveClass(JNIEnv* env, const std::string& name, jobject loader, jmetho
     auto global = static_cast<jclass>(env->NewGlobalRef(local));
     env->DeleteLocalRef(local);
     return global;
+}
+
+// Keeps, as the loader for every later class lookup, the context class loader of the calling
+// thread (the system class loader when it has none). On the phone the VM is handed over on
+// a Java thread of the app, whose loader sees the app's classes; threads attached from
+// native code later do not, so their lookups must go through this loader.
+void captureAppLoader(JNIEnv* env) {
+    jclass threadCls = env->FindClass("java/lang/Thread");
+    jclass loaderCls = env->FindClass("java/lang/ClassLoader");
+    jclass classCls = env->FindClass("java/lang/Class");
+    jobject loader = nullptr;
+    jmethodID forName = nullptr;
+    if (!JniHost::clearException(env, "class loader")) {
+        jmethodID current = env->GetStaticMethodID(threadCls, "currentThread", "()Ljava/lang/Thread;");
+        jmethodID context = env->GetMethodID(threadCls, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
+        jmethodID system = env->GetStaticMethodID(loaderCls, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+        forName = env->GetStaticMethodID(classCls, "forName", "(Ljava/lang/String;ZLjava/lang/ClassLoader;)Ljava/lang/Class;");
+        if (!JniHost::clearException(env, "class loader")) {
+            jobject thread = env->CallStaticObjectMethod(threadCls, current);
+            if (thread && !env->ExceptionCheck()) loader = env->CallObjectMethod(thread, context);
+            if (thread) env->DeleteLocalRef(thread);
+            if (JniHost::clearException(env, "context class loader")) loader = nullptr;
+            if (!loader) loader = env->CallStaticObjectMethod(loaderCls, system);
+            if (JniHost::clearException(env, "system class loader")) loader = nullptr;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        HostState& s = state();
+        if (s.appLoader) env->DeleteGlobalRef(s.appLoader);
+        s.appLoader = loader ? env->NewGlobalRef(loader) : nullptr;
+        // java/lang/Class and its method stay once found: lookups on other threads may be
+        // using them.
+        if (!s.classClass && forName) {
+            s.classClass = static_cast<jclass>(env->NewGlobalRef(classCls));
+            s.forName = forName;
+        }
+    }
+    for (jobject o : {loader, static_cast<jobject>(threadCls), static_cast<jobject>(loaderCls),
+                      static_cast<jobject>(classCls)})
+        if (o) env->DeleteLocalRef(o);
 }
 
 void resolveClassesWithNatives() {
@@ -140,6 +186,7 @@ bool JniHost::create(const Options& options) {
         }
         ENGINE_LOG_INFO("jni", "Java VM ready, class path %s", options.classPath.c_str());
     }
+    if (JNIEnv* e = env()) captureAppLoader(e);
     resolveClassesWithNatives();
     return true;
 }
@@ -150,6 +197,7 @@ bool JniHost::attachExisting(JavaVM* vm) {
         std::lock_guard<std::mutex> lock(state().mutex);
         state().vm = vm;
     }
+    if (JNIEnv* e = env()) captureAppLoader(e);
     resolveClassesWithNatives();
     return true;
 }
@@ -181,7 +229,6 @@ bool JniHost::setShellClassPath(const std::string& classPath) {
     JNIEnv* e = env();
     if (!e) return false;
     jobject loader = nullptr;
-    jmethodID loadClass = nullptr;
     if (!classPath.empty()) {
         jclass fileCls = e->FindClass("java/io/File");
         jclass uriCls = e->FindClass("java/net/URI");
@@ -194,7 +241,6 @@ bool JniHost::setShellClassPath(const std::string& classPath) {
         jmethodID toUrl = e->GetMethodID(uriCls, "toURL", "()Ljava/net/URL;");
         jmethodID loaderCtor = e->GetMethodID(loaderCls, "<init>", "([Ljava/net/URL;Ljava/lang/ClassLoader;)V");
         jmethodID systemLoader = e->GetStaticMethodID(baseLoaderCls, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
-        loadClass = e->GetMethodID(loaderCls, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
         if (clearException(e, "shell class loader")) return false;
 
         std::vector<std::string> parts;
@@ -231,7 +277,6 @@ bool JniHost::setShellClassPath(const std::string& classPath) {
         s.classes.clear();
         if (s.shellLoader) e->DeleteGlobalRef(s.shellLoader);
         s.shellLoader = loader;
-        s.loadClass = loadClass;
     }
     resolveClassesWithNatives();
     return true;
@@ -241,17 +286,21 @@ jclass JniHost::findClass(const std::string& name) {
     JNIEnv* e = env();
     if (!e) return nullptr;
     jobject loader;
-    jmethodID loadClass;
+    jclass classClass;
+    jmethodID forName;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
-        auto it = state().classes.find(name);
-        if (it != state().classes.end()) return it->second;
-        loader = state().shellLoader ? e->NewLocalRef(state().shellLoader) : nullptr;
-        loadClass = state().loadClass;
+        const HostState& s = state();
+        auto it = s.classes.find(name);
+        if (it != s.classes.end()) return it->second;
+        jobject chosen = s.shellLoader ? s.shellLoader : s.appLoader;
+        loader = chosen ? e->NewLocalRef(chosen) : nullptr;
+        classClass = s.classClass;
+        forName = s.forName;
     }
-    // Resolved outside the lock: loading may run the class's static initialiser, which may
-    // start threads that call back into natives.
-    jclass cls = resolveClass(e, name, loader, loadClass);
+    // Resolved outside the lock: loading runs Java code (the class loader's), which may
+    // call back into natives from other threads.
+    jclass cls = resolveClass(e, name, loader, classClass, forName);
     if (loader) e->DeleteLocalRef(loader);
     if (!cls) return nullptr;
     std::vector<NativeMethod> natives;

@@ -3,9 +3,16 @@
 // loaded the library. Gives each thread its JNIEnv, caches class references as global
 // references so that any thread finds the shell's classes, and binds native methods.
 //
-// Native methods are bound with RegisterNatives when their class is resolved, because an
-// embedded VM does not look for native symbols in the executable. On the phone the same
-// registration is harmless: the exported names would be found anyway.
+// Classes are looked up through one class loader: the shell class path's when one is set,
+// otherwise the context class loader of the thread that created or handed over the VM
+// (so a thread attached from native code later still sees the app's classes). Lookups
+// load a class without initialising it.
+//
+// Native methods are bound with RegisterNatives when their class is resolved, before its
+// static initialiser can run, so an initialiser that calls one of them finds it bound. An
+// embedded VM does not look for native symbols in the executable, and while a library's
+// JNI_OnLoad runs the VM does not look in that library yet; so every native is bound this
+// way, also on the phone.
 //
 // Without a VM every call returns null / false and nothing happens.
 #pragma once
@@ -40,7 +47,8 @@ public:
     /// the VM does not start. A VM already present is kept and true is returned; its class
     /// path cannot change, use setShellClassPath for that.
     static bool create(const Options& options);
-    /// Uses a VM created elsewhere (the phone's). The calling thread must be attached.
+    /// Uses a VM created elsewhere (the phone's, or the one that loads the library). The
+    /// calling thread must be attached; its context class loader becomes the lookup loader.
     static bool attachExisting(JavaVM* vm);
     static bool isAvailable();
     static JavaVM* vm();
@@ -56,8 +64,8 @@ public:
     static bool setShellClassPath(const std::string& classPath);
 
     /// A global reference to the class "a/b/C", resolved once and cached; null (exception
-    /// cleared) when there is no such class or no VM. Resolve on the main thread first:
-    /// on the phone a thread attached from native code cannot see the app's classes.
+    /// cleared) when there is no such class or no VM. The class is loaded but not
+    /// initialised; its natives are bound at once. Any thread.
     static jclass findClass(const std::string& name);
 
     /// Natives to bind on `className` whenever it is resolved; bound at once when it already

@@ -16,6 +16,7 @@
 #include "engine/gfx/Texture2D.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "support/EngineReset.h"
 
 namespace engine::test {
 
@@ -66,7 +67,10 @@ protected:
         scene = Scene::create();
         Director::getInstance()->runWithScene(scene);
     }
-    void TearDown() override { driver.reset(); }
+    void TearDown() override {
+        driver.reset();
+        resetEngineState();
+    }
 
     virtual int frameWidth() const { return 1280; }
     virtual int frameHeight() const { return 720; }

@@ -10,6 +10,7 @@
 #include "record/GameData.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "support/EngineReset.h"
 
 class TempStoreTest : public ::testing::Test {
 protected:
@@ -17,15 +18,13 @@ protected:
         char pattern[] = "/tmp/game_start_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
-        m_previousWritable = engine::FileUtils::getInstance().getWritablePath();
         engine::FileUtils::getInstance().setWritablePath(m_dir);
         restart();
     }
     void TearDown() override {
         GameData::destroyInstance();
         GameData::setClock(nullptr);
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance().setWritablePath(m_previousWritable);
+        engine::test::resetEngineState();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }
@@ -37,5 +36,4 @@ protected:
     static engine::UserDefault& store() { return *engine::UserDefault::getInstance(); }
 
     std::string m_dir;
-    std::string m_previousWritable;
 };

@@ -93,6 +93,49 @@ TEST_F(PlistTest, BadInputGivesAnEmptyMapAndOneLogLineNamingTheFile) {
     }
 }
 
+// A property list is one document: after </plist> only white space and comments may
+// follow. Anything else is refused with its reason, so a second document is never read as
+// part of the first and nothing is silently dropped.
+TEST_F(PlistTest, OnlyWhiteSpaceAndCommentsMayFollowTheRootElement) {
+    const std::string body = "<plist><dict><key>a</key><integer>1</integer></dict></plist>";
+    const std::string prolog =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<!-- made by hand -->\n";
+    for (const std::string& text : {body + "\n", body + " \r\n\t", body + "\n<!-- end -->\n<!--x-->", prolog + body + "\n"}) {
+        Value root;
+        std::string error;
+        ASSERT_TRUE(PlistReader::parse(text.data(), text.size(), root, error)) << text << ": " << error;
+        EXPECT_EQ(root.asValueMap(), (ValueMap{{"a", Value(1)}})) << text;
+    }
+
+    struct Case {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {body + "x", "content after the root element at offset 60"},
+        {body + "\n>", "content after the root element"},
+        {body + "&amp;", "content after the root element"},
+        {body + "<![CDATA[b]]>", "content after the root element"},
+        {body + "<?pi x?>", "content after the root element"},
+        {body + "<!DOCTYPE plist>", "content after the root element"},
+        {body + "<plist><dict><key>b</key><integer>2</integer></dict></plist>", "a second document"},
+        {body + "\n<?xml version=\"1.0\"?>" + body, "a second document"},
+        {body + std::string("\0", 1) + body, "NUL byte at offset 60"},
+        {"x" + body, "text before the root element"},
+        {"<!-- c --><?xml version=\"1.0\"?>" + body, "XML declaration not at the start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Value root;
+        std::string error;
+        EXPECT_FALSE(PlistReader::parse(c.text.data(), c.text.size(), root, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        logging::clear();
+        EXPECT_TRUE(PlistReader::readMap(c.text.data(), c.text.size(), "two.plist").empty());
+        EXPECT_EQ(logging::matching("[plist] cannot read property list 'two.plist': ").size(), 1u);
+    }
+}
+
 TEST_F(PlistTest, MissingFileIsReportedNotParsed) {
     clearMissingResources();
     EXPECT_TRUE(FileUtils::getInstance().getValueMapFromFile("plists/absent.plist").empty());

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "support/EngineReset.h"
 
 namespace physics_test {
 
@@ -23,6 +24,7 @@ protected:
         world = scene->getPhysicsWorld();
         world->setAutoStep(false);
     }
+    void TearDown() override { engine::test::resetEngineState(); }
 
     /// n frames: the scheduler (actions) runs, then the world steps 1/60 s.
     void frames(int n) {

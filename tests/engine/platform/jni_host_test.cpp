@@ -154,6 +154,29 @@ TEST_F(JniHostVm, NativesAreBoundAndCalledFromJavaThreads) {
     EXPECT_EQ(g_nativeCalls.load(), 2);
 }
 
+// The eager shell's FunctionLibrary calls onBannerShow from its static initialiser. Finding
+// the class must not run it; the natives are bound first, so when the class is first used
+// the initialiser finds its native.
+TEST_F(JniHostVm, ClassesAreFoundWithoutRunningTheirInitialiserAndNativesAreBoundFirst) {
+    g_nativeCalls = 0;
+    ASSERT_TRUE(JniHost::setShellClassPath(GARAGE_EAGER_SHELL_JAR));
+    JniHost::addNatives("cn/quorvan/toolkit/FunctionLibrary",
+                        {{"onBannerShow", "()V", reinterpret_cast<void*>(&testOnBannerShow)}});
+    jclass cls = JniHost::findClass("cn/quorvan/toolkit/FunctionLibrary");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(g_nativeCalls.load(), 0);
+
+    JNIEnv* env = JniHost::env();
+    jmethodID report = env->GetStaticMethodID(cls, "initReport", "()Ljava/lang/String;");  // initialises
+    ASSERT_NE(report, nullptr);
+    auto s = static_cast<jstring>(env->CallStaticObjectMethod(cls, report));
+    ASSERT_FALSE(JniHost::clearException(env, "initReport"));
+    EXPECT_EQ(JniHost::toUtf8(env, s), "reported");
+    env->DeleteLocalRef(s);
+    EXPECT_EQ(g_nativeCalls.load(), 1);
+    EXPECT_TRUE(g_nativeOnMain.load());
+}
+
 TEST_F(JniHostVm, ShellClassPathDecidesWhichClassesAreSeen) {
     EXPECT_TRUE(hasStaticMethod("cn/quorvan/toolkit/FunctionLibrary", "setPlayerLevel", "(I)V"));
     ASSERT_TRUE(JniHost::setShellClassPath(GARAGE_MISSING_SHELL_JAR));

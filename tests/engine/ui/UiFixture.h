@@ -12,6 +12,7 @@
 #include "engine/gfx/SpriteFrameCache.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "engine/ui/Widget.h"
+#include "support/EngineReset.h"
 
 namespace engine::test {
 
@@ -59,6 +60,7 @@ struct UiTest : ::testing::Test {
         Director::getInstance()->runWithScene(scene);
         driver.step();
     }
+    void TearDown() override { resetEngineState(); }
 };
 
 }  // namespace engine::test

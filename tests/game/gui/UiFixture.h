@@ -26,6 +26,7 @@
 #include "engine/io/MissingResources.h"
 #include "engine/io/UserDefault.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "support/EngineReset.h"
 
 class UiFixture : public ::testing::Test {
 protected:
@@ -37,9 +38,6 @@ protected:
         m_dir = std::string(buf.data()) + "/";
 
         auto& files = engine::FileUtils::getInstance();
-        m_previousRoot = files.getResourceRoot();
-        m_previousPaths = files.getSearchPaths();
-        m_previousWritable = files.getWritablePath();
         files.setResourceRoot(m_dir);
         files.setWritablePath(m_dir);
         engine::UserDefault::destroyInstance();
@@ -58,16 +56,9 @@ protected:
 
     void TearDown() override {
         driver.reset();
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
         wexUiGlobalData::destroyInstance();
-        engine::UserDefault::destroyInstance();
-        auto& files = engine::FileUtils::getInstance();
-        files.setResourceRoot(m_previousRoot);
-        for (const auto& p : m_previousPaths)
-            if (p != m_previousRoot) files.addSearchPath(p);
-        files.setWritablePath(m_previousWritable);
+        engine::test::resetEngineState();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);
     }
@@ -124,9 +115,4 @@ protected:
     engine::Scene* scene = nullptr;
     engine::RecordingAudioBackend* audio = nullptr;
     std::string m_dir;
-
-private:
-    std::string m_previousRoot;
-    std::vector<std::string> m_previousPaths;
-    std::string m_previousWritable;
 };

@@ -15,6 +15,7 @@
 #include "engine/io/UserDefault.h"
 #include "engine/platform/JniHost.h"
 #include "engine/platform/MessageBox.h"
+#include "support/EngineReset.h"
 
 using engine::JniHost;
 
@@ -118,8 +119,7 @@ void ShellTest::TearDown() {
     CAdsDelegate::getInstance()->cleanRewardedCallbacks();
     CPlatformDelegate::getInstance()->setFullAdClosedCallback(nullptr);
     driver.reset();
-    engine::MainThreadQueue::instance().clear();
-    engine::UserDefault::destroyInstance();
+    engine::test::resetEngineState();
     std::filesystem::remove_all(storeDir);
 }
 

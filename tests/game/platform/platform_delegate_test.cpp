@@ -249,6 +249,58 @@ TEST_F(PlatformDelegateTest, VideoEndCallbackRunsHalfASecondLaterAndStaysStored)
     EXPECT_EQ(runs, 2);
 }
 
+// Each one-shot's callback asks for the same one-shot again the first time it runs (the
+// banner action for the next banner, the closed callback for the next close, the video end
+// for the next video): the new one is kept and fires a delay later.
+TEST_F(PlatformDelegateTest, OneShotThatSchedulesItselfAgainIsNotCancelled) {
+    CPlatformDelegate* p = CPlatformDelegate::getInstance();
+    int runs = 0;
+    struct Case {
+        const char* what;
+        float delay;
+        std::function<void()> arm;  // stores a callback that counts and re-arms once, then fires
+    };
+    const Case cases[] = {
+        {"banner shown", 0.5f,
+         [&] {
+             p->setBannerShowCall(engine::CallFunc::create([&] {
+                 if (++runs == 1) p->onBannerShow();
+             }));
+             p->onBannerShow();
+         }},
+        {"interstitial closed", 0.25f,
+         [&] {
+             std::function<void()> again = [&] { ++runs; };
+             p->setFullAdClosedCallback([&, again] {
+                 ++runs;
+                 p->setFullAdClosedCallback(again);
+                 p->onFullAdClose();
+             });
+             p->onFullAdClose();
+         }},
+        {"video end", 0.5f,
+         [&] {
+             p->setVedioPlayEnd_callBack([&] {
+                 if (++runs == 1) p->doVedioPlayCallBack();
+             });
+             p->doVedioPlayCallBack();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        runs = 0;
+        c.arm();
+        driver->advance(c.delay + 0.05f);
+        EXPECT_EQ(runs, 1);
+        driver->advance(c.delay);
+        EXPECT_EQ(runs, 2);
+        driver->advance(1.f);
+        EXPECT_EQ(runs, 2);
+    }
+    p->setBannerShowCall(nullptr);
+    p->setVedioPlayEnd_callBack(nullptr);
+}
+
 TEST_F(PlatformDelegateTest, StoredActionsAreRetainedOnceAndReleasedWhenReplaced) {
     CPlatformDelegate* p = CPlatformDelegate::getInstance();
     engine::RefPtr<engine::CallFunc> a(engine::CallFunc::create([] {}));
