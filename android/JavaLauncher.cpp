@@ -13,6 +13,7 @@
 #include "engine/input/NotificationCenter.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/JniHost.h"
 #include "engine/testing/HeadlessDriver.h"
 
 namespace launcher {
@@ -109,6 +110,41 @@ void stop() {
     garage_native_shutdown();
     engine::Director::destroyInstance();
     engine::MainThreadQueue::instance().clear();
+}
+
+// --- the launcher's natives: on the launcher's thread, which is the game's main thread.
+
+namespace {
+
+using engine::JniHost;
+
+const char kGameLauncherClass[] = "cn/quorvan/toolkit/GameLauncher";
+
+jboolean nativeStart(JNIEnv* env, jclass cls, jstring resources, jstring writable) {
+    return start(JniHost::toUtf8(env, resources), JniHost::toUtf8(env, writable), env, cls) ? JNI_TRUE : JNI_FALSE;
+}
+
+void nativeFrame(JNIEnv*, jclass, jfloat dt) { frame(dt); }
+
+jstring nativeStatus(JNIEnv* env, jclass) { return JniHost::newString(env, status()); }
+
+void nativeStop(JNIEnv*, jclass) { stop(); }
+
+template <typename F>
+void* fn(F f) {
+    return reinterpret_cast<void*>(f);
+}
+
+}  // namespace
+
+void registerNatives() {
+    static const std::vector<JniHost::NativeMethod> table = {
+        {"nativeStart", "(Ljava/lang/String;Ljava/lang/String;)Z", fn(&nativeStart)},
+        {"nativeFrame", "(F)V", fn(&nativeFrame)},
+        {"nativeStatus", "()Ljava/lang/String;", fn(&nativeStatus)},
+        {"nativeStop", "()V", fn(&nativeStop)},
+    };
+    JniHost::addNatives(kGameLauncherClass, table);
 }
 
 }  // namespace launcher

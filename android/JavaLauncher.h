@@ -1,7 +1,7 @@
 // The native half of the Java launcher (cn/quorvan/toolkit/GameLauncher in the shell
 // stand-in): what a phone's engine glue does once the library is loaded and its surface
-// exists, for a plain Java process on the desktop. The launcher's natives (in the Java
-// bridge) call these on the launcher's thread, which becomes the game's main thread.
+// exists, for a plain Java process on the desktop. The launcher's natives call these on the
+// launcher's thread, which becomes the game's main thread.
 #pragma once
 
 #include <string>
@@ -27,5 +27,9 @@ std::string status();
 
 /// Ends the game: the delegate, the director and the running scene. Safe without a start.
 void stop();
+
+/// Binds the launcher class's natives (nativeStart, nativeFrame, nativeStatus, nativeStop)
+/// through the JNI host, now or whenever the class is resolved. JNI_OnLoad calls it.
+void registerNatives();
 
 }  // namespace launcher

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "android/JavaLauncher.h"
 #include "app/AppDelegate.h"
 #include "platform/JavaBridge.h"
 #include "engine/base/Log.h"
+#include "engine/platform/JniHost.h"
 
 namespace {
 std::unique_ptr<AppDelegate> s_delegate;
@@ -21,4 +23,15 @@ void garage_native_init(void* env, void* /*activity*/) {
 }
 
 void garage_native_shutdown() { s_delegate.reset(); }
+}
+
+// Called by the VM when Java loads the library (System.loadLibrary), on that Java thread:
+// keeps the VM for the JNI host, binds the natives of the shell and of the launcher before
+// any of their classes is initialised, and answers JNI 1.6.
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    if (!engine::JniHost::attachExisting(vm)) return JNI_ERR;
+    registerJavaNatives();
+    launcher::registerNatives();
+    ENGINE_LOG_DEBUG("jni", "library loaded by Java: natives bound");
+    return JNI_VERSION_1_6;
 }

@@ -5,7 +5,6 @@
 #include <functional>
 #include <mutex>
 
-#include "android/JavaLauncher.h"
 #include "platform/CAdsDelegate.h"
 #include "platform/CAndroidIosDelegate.h"
 #include "platform/CPlatformDelegate.h"
@@ -17,7 +16,6 @@ using engine::JniHost;
 
 const char kFunctionLibraryClass[] = "cn/quorvan/toolkit/FunctionLibrary";
 const char kRewardedAdsLibraryClass[] = "cn/quorvan/toolkit/RewardedAdsLibrary";
-const char kGameLauncherClass[] = "cn/quorvan/toolkit/GameLauncher";
 
 namespace {
 
@@ -65,20 +63,7 @@ JNIEXPORT void JNICALL Java_cn_quorvan_toolkit_RewardedAdsLibrary_onNativeReward
 
 }  // extern "C"
 
-// --- the launcher's natives: on the launcher's thread, which is the game's main thread.
-
 namespace {
-
-jboolean launcherStart(JNIEnv* env, jclass cls, jstring resources, jstring writable) {
-    return launcher::start(JniHost::toUtf8(env, resources), JniHost::toUtf8(env, writable), env, cls) ? JNI_TRUE
-                                                                                                         : JNI_FALSE;
-}
-
-void launcherFrame(JNIEnv*, jclass, jfloat dt) { launcher::frame(dt); }
-
-jstring launcherStatus(JNIEnv* env, jclass) { return JniHost::newString(env, launcher::status()); }
-
-void launcherStop(JNIEnv*, jclass) { launcher::stop(); }
 
 template <typename F>
 void* fn(F f) {
@@ -100,16 +85,6 @@ const std::vector<JniHost::NativeMethod>& rewardedAdsLibraryNatives() {
         {"onRewardedAdClicked", "()V", fn(&Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdClicked)},
         {"onRewardedAdCanceled", "()V", fn(&Java_cn_quorvan_toolkit_RewardedAdsLibrary_onRewardedAdCanceled)},
         {"onNativeRewardedAdLoaded", "()V", fn(&Java_cn_quorvan_toolkit_RewardedAdsLibrary_onNativeRewardedAdLoaded)},
-    };
-    return table;
-}
-
-const std::vector<JniHost::NativeMethod>& launcherNatives() {
-    static const std::vector<JniHost::NativeMethod> table = {
-        {"nativeStart", "(Ljava/lang/String;Ljava/lang/String;)Z", fn(&launcherStart)},
-        {"nativeFrame", "(F)V", fn(&launcherFrame)},
-        {"nativeStatus", "()Ljava/lang/String;", fn(&launcherStatus)},
-        {"nativeStop", "()V", fn(&launcherStop)},
     };
     return table;
 }
@@ -155,13 +130,4 @@ bool javaDefaultLocale(std::string& language, std::string& region) {
     for (jobject o : {locale, static_cast<jobject>(lang), static_cast<jobject>(country)})
         if (o) env->DeleteLocalRef(o);
     return ok;
-}
-
-// Called by the VM when Java loads the library (System.loadLibrary), on that Java thread.
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    if (!JniHost::attachExisting(vm)) return JNI_ERR;
-    registerJavaNatives();
-    JniHost::addNatives(kGameLauncherClass, launcherNatives());
-    ENGINE_LOG_DEBUG("jni", "library loaded by Java: natives bound");
-    return JNI_VERSION_1_6;
 }

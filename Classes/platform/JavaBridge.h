@@ -1,16 +1,14 @@
 // The native side of the Java bridge, in one place: the names of the shell's classes, the
 // six native entries the shell calls (banner shown, interstitial closed, rewarded video
-// viewed, clicked, canceled, loaded), the natives of the Java launcher, their registration
-// tables, and the library's JNI_OnLoad. Only JavaBridge.cpp and the engine's JNI host see
-// jni.h; everything here is plain C++.
+// viewed, clicked, canceled, loaded) and their registration tables. Only JavaBridge.cpp and
+// the engine's JNI host include jni.h; everything here is plain C++. The library's
+// JNI_OnLoad (android/main.cpp) binds them.
 //
 // Every shell entry may be called on any Java thread; it only queues its work for the main
 // thread (engine::runOnMainThread), where the facade or the rewarded-video delegate runs it.
 //
-// JNI_OnLoad (when Java loads the library with System.loadLibrary) keeps the VM for the JNI
-// host, binds the natives of the shell and of the launcher, and answers JNI 1.6. The binding
-// happens before any shell class is initialised, so a shell whose static initialiser already
-// reports something reaches bound natives.
+// The binding happens before any shell class is initialised, so a shell whose static
+// initialiser already reports something reaches bound natives.
 #pragma once
 
 #include <string>
@@ -19,8 +17,6 @@
 extern const char kFunctionLibraryClass[];
 /// The shell's rewarded-video class ("cn/quorvan/toolkit/RewardedAdsLibrary").
 extern const char kRewardedAdsLibraryClass[];
-/// The Java launcher that starts the game from a plain Java process ("cn/quorvan/toolkit/GameLauncher").
-extern const char kGameLauncherClass[];
 
 /// Binds the six shell entries to their classes through the JNI host, now for classes already
 /// resolved and later whenever they are (again). Once per process; later calls do nothing.
