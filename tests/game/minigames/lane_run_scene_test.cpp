@@ -59,11 +59,12 @@ TEST_F(LaneRunTest, BuildsTheFieldAndStartsAtGoWithOneServiceUnitOffEachCounterA
     EXPECT_EQ(game->getGrassCount(), 2);
 
     // The tyres turn already; the field stands still through the countdown.
-    Node* tyre = game->getCar()->getChildren().back();
+    Node* tyre = findSprite(game->getCar(), "tire_1_1.png");
+    ASSERT_NE(tyre, nullptr);
     const float turned = tyre->getRotation();
-    driver->advance(0.5f);
+    driver->advance(0.3f);
     EXPECT_NE(tyre->getRotation(), turned);
-    driver->advance(3.f);
+    driver->advance(3.2f);
     EXPECT_FALSE(game->isRunning()) << "3.5 s after building the countdown is still on";
     EXPECT_EQ(game->getWorld()->getPositionX(), 0.f);
     EXPECT_EQ(count("audio/Common_countdown.wav"), 2);
@@ -244,6 +245,14 @@ TEST_F(LaneRunTest, TheLaneButtonsWorkFromGoAndStopAtTheLimits) {
         EXPECT_EQ(game->getLane(), lane);
     }
     EXPECT_NEAR(game->getCarHolder()->getPositionY(), kHolderY - 256.f, 0.01f);
+
+    // Two presses while the first move is still under way: the moves add up.
+    up->activate();
+    driver->step(2);
+    up->activate();
+    driver->advance(0.2f);
+    EXPECT_EQ(game->getLane(), 2);
+    EXPECT_NEAR(game->getCarHolder()->getPositionY(), kHolderY, 0.01f);
 }
 
 TEST_F(LaneRunTest, TwoObjectsPlacedOneAfterTheOtherAreNeverInTheSameLane) {
