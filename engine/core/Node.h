@@ -42,7 +42,7 @@ public:
 
     // --- transform
     virtual void setPosition(const Vec2& position);
-    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    virtual void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return m_position; }
     float getPositionX() const { return m_position.x; }
     float getPositionY() const { return m_position.y; }
@@ -184,6 +184,10 @@ public:
     /// Pauses / resumes this node's actions, scheduled callbacks and event listeners.
     virtual void pause();
     virtual void resume();
+    /// pause() / resume() on this node and every node below it. Nodes off the stage are
+    /// left paused by resumeSubtree: they resume when they enter.
+    void pauseSubtree();
+    void resumeSubtree();
 
     // --- drawing
     /// Appends this node's and its children's draw commands in drawing order.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/RenderQueue.h"
+#include "engine/input/EventDispatcher.h"
 
 namespace engine {
 
@@ -34,12 +35,69 @@ Layer::Layer() {
     m_anchorPoint = Vec2::ANCHOR_MIDDLE;
 }
 
+Layer::~Layer() = default;
+
 Layer* Layer::create() { return createAutoreleased<Layer>(); }
 
 bool Layer::init() {
     setContentSize(Director::getInstance()->getWinSize());
     return true;
 }
+
+void Layer::setTouchEnabled(bool enabled) {
+    if (m_touchEnabled == enabled) return;
+    m_touchEnabled = enabled;
+    if (enabled) registerTouchListener();
+    else unregisterTouchListener();
+}
+
+void Layer::setSwallowsTouches(bool swallow) {
+    m_swallowsTouches = swallow;
+    if (m_touchListener) m_touchListener->setSwallowTouches(swallow);
+}
+
+void Layer::registerTouchListener() {
+    unregisterTouchListener();
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(m_swallowsTouches);
+    listener->onTouchBegan = [this](Touch* t, Event* e) {
+        // One touch at a time: a finger that comes down while another is claimed is not ours.
+        if (m_touchListener && !m_touchListener->getClaimedTouches().empty()) return false;
+        RefPtr<Layer> self(this);  // the handler may remove the layer
+        return onTouchBegan(t, e);
+    };
+    listener->onTouchMoved = [this](Touch* t, Event* e) {
+        RefPtr<Layer> self(this);
+        onTouchMoved(t, e);
+    };
+    listener->onTouchEnded = [this](Touch* t, Event* e) {
+        RefPtr<Layer> self(this);
+        onTouchEnded(t, e);
+    };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) {
+        RefPtr<Layer> self(this);
+        onTouchCancelled(t, e);
+    };
+    m_touchListener = listener;
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void Layer::unregisterTouchListener() {
+    if (!m_touchListener) return;
+    Director::getInstance()->getEventDispatcher()->removeEventListener(m_touchListener.get());
+    m_touchListener = nullptr;
+}
+
+void Layer::onEnter() {
+    Node::onEnter();
+    // A clean-up drops the node's listeners; a layer that still wants touches takes them again.
+    if (m_touchEnabled && (!m_touchListener || !m_touchListener->isRegistered())) registerTouchListener();
+}
+
+bool Layer::onTouchBegan(Touch*, Event*) { return false; }
+void Layer::onTouchMoved(Touch*, Event*) {}
+void Layer::onTouchEnded(Touch*, Event*) {}
+void Layer::onTouchCancelled(Touch*, Event*) {}
 
 LayerColor::LayerColor() = default;
 
