@@ -8,9 +8,12 @@
 #include "gui/MySprite.h"
 #include "gui/wexUIHelpers.h"
 #include "minigames/FKSprite.h"
-#include "minigames/MiniGameShared.h"
+#include "minigames/ClickSound.h"
+#include "minigames/Countdown.h"
+#include "minigames/PatternDecal.h"
+#include "minigames/RunExit.h"
 #include "minigames/PhysicsShapeCache.h"
-#include "minigames/RaceCarPictures.h"
+#include "garage/wexUISp.h"
 #include "platform/FullAdsHandler.h"
 #include "record/GameData.h"
 #include "engine/base/Log.h"
@@ -19,6 +22,7 @@
 #include "engine/core/InstantActions.h"
 #include "engine/core/IntervalActions.h"
 #include "engine/gfx/Animation.h"
+#include "engine/gfx/ClippingNode.h"
 #include "engine/gfx/DrawNode.h"
 #include "engine/gfx/Label.h"
 #include "engine/gfx/LabelAtlas.h"
@@ -83,10 +87,25 @@ constexpr float kLifeX[5][5] = {{0.5f},
                                 {0.44f, 0.48f, 0.52f, 0.56f},
                                 {0.42f, 0.46f, 0.5f, 0.54f, 0.58f}};
 
-void resumeTree(Node* node) {
-    if (!node) return;
-    node->resume();
-    for (Node* child : node->getChildren()) resumeTree(child);
+// The world-space box of everything drawn under `node` (nodes without a size add nothing).
+void mergeDrawnBox(const Node* node, bool& any, Rect& box) {
+    const Size size = node->getContentSize();
+    if (size.width > 0.f && size.height > 0.f) {
+        const AffineTransform t = node->getNodeToWorldTransform();
+        const Vec2 corners[4] = {t.apply({0.f, 0.f}), t.apply({size.width, 0.f}), t.apply({0.f, size.height}),
+                                 t.apply({size.width, size.height})};
+        for (const Vec2& c : corners) {
+            if (!any) {
+                box = Rect(c.x, c.y, 0.f, 0.f);
+                any = true;
+                continue;
+            }
+            const float minX = std::min(box.getMinX(), c.x), minY = std::min(box.getMinY(), c.y);
+            const float maxX = std::max(box.getMaxX(), c.x), maxY = std::max(box.getMaxY(), c.y);
+            box = Rect(minX, minY, maxX - minX, maxY - minY);
+        }
+    }
+    for (const Node* child : node->getChildren()) mergeDrawnBox(child, any, box);
 }
 
 }  // namespace
@@ -246,9 +265,9 @@ void RoadRace::buildScene() {
     computer->setScale(0.35f);
     computer->addChild(addCarComputer());
     Node* computerTyres = Node::create();
-    computerTyres->setPosition(racecar::setPositionCar(2));
-    Sprite* cl = racecar::addCarTire(2, true);
-    Sprite* cr = racecar::addCarTire(2, false);
+    computerTyres->setPosition(wexUISp::setPositionCar(wexUISp::kComputerCar));
+    Sprite* cl = wexUISp::addCarTireLeft(wexUISp::kComputerCar);
+    Sprite* cr = wexUISp::addCarTireRight(wexUISp::kComputerCar);
     computerTyres->addChild(cl, cl->getLocalZOrder());
     computerTyres->addChild(cr, cr->getLocalZOrder());
     computer->addChild(computerTyres);
@@ -265,15 +284,16 @@ void RoadRace::buildScene() {
     back->setAnchorPoint(Vec2(0.f, 0.5f));
     back->setPosition(perVec2(0.05f, 0.9f));
     back->setName("maitan_fanhui.png");
-    minigame::sound(back);
+    addClickSound(back);
     addChild(back);
 
     // 12: the road and the backgrounds stand still through the countdown
     scheduleOnce([this](float) { pauseCourse(); }, 0.f, "pauseCourse");
 
     // 13: countdown
-    minigame::countdownStep(this, 1, {[this] { addoneAndGo(); }, [this] { playGame(); },
-                                      [this](Node* node) { myDefine(node); }});
+    countdown::showStep(this, 0, [this] {
+        countdown::showStep(this, 1, [this] { addoneAndGo(); }, [this](Node* n) { myDefine(n); });
+    }, [this](Node* n) { myDefine(n); });
 
     // 14: hand hints
     Sprite* hand = Sprite::createWithSpriteFrameName("shouzhi_1.png");
@@ -363,16 +383,46 @@ Sprite* RoadRace::gonglu(int index) {
 }
 
 void RoadRace::addCar() {
-    racecar::PlayerCar car = racecar::addCar();
-    m_carNode = car.car;
-    m_carBody = car.body;
-    m_smoke = car.smoke;
-    m_cracks = car.cracks;
-    m_dirt = car.dirt;
-    if (Node* holder = m_carHolder.get()) holder->addChild(car.car);
+    Node* car = Node::create();
+    car->setPosition(wexUISp::setPositionCar(1));
+    car->addChild(wexUISp::carzhuangShi(1));
+    car->addChild(wexUISp::addCarBodyTire(1));
+    Sprite* body = wexUISp::addCarBody(1);
+    wexUISp::setImageColor(false, wexUISp::setCarColorScence(), body);
+    car->addChild(body);
+    Sprite* smoke = wexUISp::addCarYanWu(body);
+    body->addChild(smoke, -1);
+    addHuaWenCar(body, car);
+    if (Sprite* sticker = wexUISp::addCarBumper(1)) car->addChild(sticker);
+    Node* cracks = wexUISp::addLieWenCar(body);
+    car->addChild(cracks, 2);
+    Node* dirt = wexUISp::addZangDongXiCar(body);
+    car->addChild(dirt, 1);
+    car->addChild(wexUISp::addCarBodyMirror(1));
+    m_carNode = car;
+    m_carBody = body;
+    m_smoke = smoke;
+    m_cracks = cracks;
+    m_dirt = dirt;
+    if (Node* holder = m_carHolder.get()) holder->addChild(car);
 }
 
-Node* RoadRace::addCarComputer() { return racecar::addCarComputer(); }
+Node* RoadRace::addHuaWenCar(Node* body, Node* car) {
+    ClippingNode* decal = makePatternDecal(body);
+    if (decal && car) car->addChild(decal);
+    return decal;
+}
+
+Node* RoadRace::addCarComputer() {
+    const int mode = wexUISp::kComputerCar;
+    Node* car = Node::create();
+    car->setPosition(wexUISp::setPositionCar(mode));
+    car->addChild(wexUISp::addCarBodyTire(mode));
+    car->addChild(wexUISp::addCarBody(mode));
+    car->addChild(wexUISp::carzhuangShi(mode));
+    car->addChild(wexUISp::addCarBodyMirror(mode));
+    return car;
+}
 
 void RoadRace::buildCarHolder() {
     GameData* data = GameData::getInstance();
@@ -411,8 +461,8 @@ void RoadRace::buildCarHolder() {
         }
     }
     car->setTag(kTagCar);
-    Sprite* left = racecar::addCarTire(1, true);
-    Sprite* right = racecar::addCarTire(1, false);
+    Sprite* left = wexUISp::addCarTireLeft(1);
+    Sprite* right = wexUISp::addCarTireRight(1);
     for (Sprite* tyre : {left, right}) {
         tyre->setAnchorPoint(Vec2(0.5f, 0.5f));
         car->addChild(tyre, tyre->getLocalZOrder());
@@ -437,10 +487,10 @@ void RoadRace::update0(float) {
 void RoadRace::updateCarVelocity(float) {
     Node* computer = m_computerHolder.get();
     if (computer) {
-        const Rect computerBox = racecar::getBoundingBoxNode(computer, 1.1f, 1.f);
+        const Rect computerBox = wexUISp::getBoundingBoxNode(computer, 1.1f, 1.f);
         std::vector<RefPtr<FKSprite>> taken;
         for (const auto& obstacle : m_obstacles) {
-            if (!computerBox.intersectsRect(racecar::getBoundingBoxNode(obstacle.get(), 1.f, 1.2f))) continue;
+            if (!computerBox.intersectsRect(wexUISp::getBoundingBoxNode(obstacle.get(), 1.f, 1.2f))) continue;
             if (isPickup(obstacle->getTag())) {
                 taken.push_back(obstacle);
             } else if (isBarricade(obstacle->getTag()) && !computer->getActionByTag(kComputerJumpTag)) {
@@ -519,8 +569,9 @@ void RoadRace::finishRace() {
 // --- countdown and start ---------------------------------------------------------------
 
 void RoadRace::addoneAndGo() {
-    minigame::countdownStep(this, 3, {[this] { addoneAndGo(); }, [this] { playGame(); },
-                                      [this](Node* node) { myDefine(node); }});
+    countdown::showStep(this, 2, [this] {
+        countdown::showStep(this, 3, [this] { playGame(); }, [this](Node* n) { myDefine(n); });
+    }, [this](Node* n) { myDefine(n); });
 }
 
 void RoadRace::playGame() {
@@ -534,7 +585,7 @@ void RoadRace::playGame() {
     data->setNumberClean1(data->getNumberClean1() - 1);
     data->setNumberGasolineCar1(data->getNumberGasolineCar1() - 1);
     for (auto& tyre : m_tyres) setRota(tyre.get());
-    resumeTree(this);
+    resumeSubtree();
 
     if (!m_touchListener) {
         m_touchListener = EventListenerTouchOneByOne::create();
@@ -649,10 +700,16 @@ void RoadRace::addProspects(int kind) {
 void RoadRace::collisionDetection() {
     Node* holder = m_carHolder.get();
     if (!holder) return;
-    const Rect carBox = racecar::getBoundingBoxNode(holder, 1.f, 0.6f);
+    // The car's own drawn box, its lower 60 %: it rises with a jump, so pickups up in the
+    // air are reached only by jumping.
+    bool any = false;
+    Rect carBox;
+    mergeDrawnBox(holder, any, carBox);
+    if (!any) return;
+    carBox.size.height *= 0.6f;
     std::vector<RefPtr<FKSprite>> taken;
     for (const auto& obstacle : m_obstacles) {
-        if (!racecar::getBoundingBoxNode(obstacle.get(), 1.f, 1.f).intersectsRect(carBox)) continue;
+        if (!wexUISp::getBoundingBoxNode(obstacle.get(), 1.f, 1.f).intersectsRect(carBox)) continue;
         onVoice("audio/coin_exp.wav", effects());
         if (obstacle->getTag() == kTagExperience) updateLVNum();
         else if (obstacle->getTag() == kTagCoin) updateMoney();
@@ -831,8 +888,8 @@ void RoadRace::updatecarLieWen() {
     Node* car = m_carNode.get();
     Sprite* body = m_carBody.get();
     if (!car || !body) return;
-    Node* fresh = racecar::addLieWenCar(body);
-    car->addChild(fresh);
+    Node* fresh = wexUISp::addLieWenCar(body);
+    car->addChild(fresh, 2);
     m_cracks = fresh;
 }
 
@@ -866,5 +923,5 @@ void RoadRace::onBackButton() {
     data->setTotalMoney(data->getTotalMoney() + data->getPresentMoney());
     data->setTotalExperience(data->getTotalExperience() + data->getPresentExperience());
     onVoiceBJ("audio/background.wav", data->getBackgroudMusic());
-    minigame::leaveForNextScene();
+    leaveRun();
 }

@@ -71,6 +71,8 @@ public:
     void beijinggundong();
     engine::Sprite* gonglu(int index);
     void addCar();
+    /// The body pattern clipped to `body`, added to `car`; null when the car has none.
+    engine::Node* addHuaWenCar(engine::Node* body, engine::Node* car);
     /// The computer car node (its holder and tyres are built around it).
     engine::Node* addCarComputer();
 

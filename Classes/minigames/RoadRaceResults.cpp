@@ -8,7 +8,8 @@
 #include "gui/MySprite.h"
 #include "gui/wexUIHelpers.h"
 #include "minigames/FKSprite.h"
-#include "minigames/MiniGameShared.h"
+#include "minigames/ClickSound.h"
+#include "minigames/RunExit.h"
 #include "minigames/RoadRace.h"
 #include "platform/FullAdsHandler.h"
 #include "record/GameData.h"
@@ -112,7 +113,7 @@ void RoadRace::addGameOver(bool win, int reason) {
     MySprite* button = MySprite::createWithSpriteFrameName("goumai_3.png", [this](Ref*) { onResultButton(); });
     button->setPosition(Vec2(W / 2.f, H / 2.f - 220.f));
     button->setName("goumai_3.png");
-    minigame::sound(button);
+    addClickSound(button);
     panel->addChild(button);
     m_resultButton = button;
 
@@ -212,5 +213,5 @@ void RoadRace::xinxiUpdate(float) {
 }
 
 void RoadRace::onResultButton() {
-    FullAdsHandler::getInstance()->showFull([] { minigame::leaveForNextScene(); }, false);
+    FullAdsHandler::getInstance()->showFull([] { leaveRun(); }, false);
 }

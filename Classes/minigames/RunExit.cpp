@@ -1,24 +1,12 @@
 #include "minigames/RunExit.h"
 
-#include "app/GarageHandover.h"
-#include "engine/base/Log.h"
+#include "garage/GameScene.h"
+#include "progression/ChooseClose.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "record/GameData.h"
 
 using namespace engine;
-
-namespace {
-// The level selection is not in this tree yet: log once and stay.
-Scene* createLevelSelectionScene() {
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        ENGINE_LOG_WARN("RunExit", "the level selection scene is missing; staying");
-    }
-    return nullptr;
-}
-}  // namespace
 
 RunExit chooseRunExit() {
     GameData* data = GameData::getInstance();
@@ -33,6 +21,6 @@ RunExit chooseRunExit() {
 }
 
 void leaveRun() {
-    Scene* next = chooseRunExit() == RunExit::LevelSelection ? createLevelSelectionScene() : createGarageScene();
+    Scene* next = chooseRunExit() == RunExit::LevelSelection ? ChooseClose::createScene() : GameScene::createScene();
     if (next) Director::getInstance()->replaceScene(next);
 }

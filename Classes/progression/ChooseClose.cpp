@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "app/GarageHandover.h"
+#include "garage/GameScene.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
 #include "gui/MySpritel.h"
 #include "gui/wexUIHelpers.h"
-#include "minigames/LaneRunHandover.h"
-#include "minigames/MiniGameShared.h"
+#include "minigames/ClickSound.h"
+#include "minigames/GameTwo.h"
 #include "minigames/RoadRace.h"
 #include "platform/CAdsDelegate.h"
 #include "platform/CPlatformDelegate.h"
@@ -123,7 +123,7 @@ bool ChooseClose::init() {
     if (MySpritel* back = MySpritel::create("#zuoyoujian_.png", [this](Ref*) { goToGarage(); })) {
         back->setPosition(Vec2(85.f, 55.f));
         back->setName("#zuoyoujian_.png");
-        minigame::sound(back);
+        addClickSound(back);
         addChild(back);
     }
 
@@ -232,7 +232,7 @@ void ChooseClose::playGame(int game, bool fromPlayButton) {
         GameData::updateTurnTabelGameTime();
         checkLoginReward(0.f);
         schedule([this](float dt) { checkLoginReward(dt); }, 1.f, kCheckKey);
-        if (Scene* laneRun = createLaneRunScene()) Director::getInstance()->replaceScene(laneRun);
+        Director::getInstance()->replaceScene(GameTwo::createScene());
         return;
     }
     if (m_videoRunning) return;
@@ -311,5 +311,5 @@ void ChooseClose::onKeyReleased(EventKeyboard::KeyCode key, Event*) {
 }
 
 void ChooseClose::goToGarage() {
-    if (Scene* garage = createGarageScene()) Director::getInstance()->replaceScene(garage);
+    Director::getInstance()->replaceScene(GameScene::createScene());
 }

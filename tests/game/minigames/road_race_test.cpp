@@ -166,13 +166,13 @@ TEST_F(RoadRaceTest, TheComputerCarSmashesPickupsAheadOfThePlayerAndHopsBarricad
     record()->setInformationThree(5);
     RoadRace* r = startRace();
     ASSERT_NE(r, nullptr);
+    r->getComputerHolder()->setPositionX(300.f);  // well ahead of the player
     r->addFKSprite(kTagExperience);
     WeakHandle<FKSprite> pickup(r->getObstacles().back().get());
     pickup->setPositionY(perVec2(0.f, 0.08f).y + perVec2(1.f, 0.125f).y);  // on the road
     ASSERT_TRUE(stepUntil([&] { return !pickup; }, 400));
     EXPECT_EQ(record()->getPresentExperience(), 0);  // the computer car took it
 
-    r->getComputerHolder()->setPositionX(300.f);  // well ahead of the player
     r->addBarricades(kTagBox);
     WeakHandle<FKSprite> box(r->getObstacles().back().get());
     const float y0 = r->getComputerHolder()->getPositionY();
