@@ -337,6 +337,7 @@ void RoadRace::beijinggundong() {
     const float y = perVec2(0.f, 0.1f).y + 2.f * origin.y;
     for (int i = 0; i < 2; ++i) {
         Sprite* bg = Sprite::create("game/jiedao_1_1.png");
+        if (Texture2D* texture = bg->getTexture()) texture->setFilter(TextureFilter::Nearest);  // no seams
         bg->setAnchorPoint(Vec2(0.f, 0.f));
         const float w = bg->getContentSize().width;
         bg->setPosition(Vec2(i == 0 ? 0.f : w, y));
