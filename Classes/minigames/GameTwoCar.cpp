@@ -8,7 +8,7 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrameCache.h"
 #include "engine/physics/PhysicsBody.h"
-#include "gui/Common.h"
+#include "garage/wexUISp.h"
 #include "minigames/GameTwo.h"
 #include "minigames/PatternDecal.h"
 #include "record/GameData.h"
@@ -20,68 +20,28 @@ constexpr float kHolderScale = 0.25f;
 constexpr float kTyreTurnSeconds = 0.125f;
 constexpr float kTyreTurnDegrees = 180.f;
 
-// The car's pieces by garage car: resting point (fractions of the design size) and the
-// tyres' places on the car node.
-struct CarLayout {
-    Vec2 rest;
-    Vec2 tyreLeft;
-    Vec2 tyreRight;
-};
-constexpr CarLayout kLayouts[4] = {
-    {{0.5f, 0.33f}, {-213.f, -95.f}, {195.f, -95.f}},
-    {{0.5f, 0.44f}, {-200.f, -170.f}, {210.f, -170.f}},
-    {{0.5f, 0.46f}, {-210.f, -185.f}, {200.f, -185.f}},
-    {{0.5f, 0.3f}, {-190.f, -75.f}, {215.f, -75.f}},
-};
-const CarLayout* layoutOf(int car) { return car >= 1 && car <= 4 ? &kLayouts[car - 1] : nullptr; }
-
-// The front bumper piece of cars 1 to 3, hidden by the front ornaments.
-struct Bumper {
-    const char* frame;
-    Vec2 position;
-    int hiddenUpTo;  // ornaments 1 to this number hide it
-};
-constexpr Bumper kBumpers[3] = {
-    {"zhuangshi_1_1_1.png", {270.f, -31.f}, 5},
-    {"zhuangshi_2_1_1.png", {300.f, -65.f}, 4},
-    {"zhuangshi_3_1_1.png", {330.f, 23.f}, 2},
-};
-
 std::string carFrame(const char* pattern, int car) {
     char name[64];
     std::snprintf(name, sizeof name, pattern, car);
     return name;
 }
-
-Sprite* tyre(bool left) {
-    GameData* data = GameData::getInstance();
-    Sprite* s = Sprite::createWithSpriteFrameName("tire_1_" + std::to_string(data->getTire()) + ".png");
-    if (const CarLayout* l = layoutOf(data->getCarNum())) s->setPosition(left ? l->tyreLeft : l->tyreRight);
-    return s;
-}
 }  // namespace
 
 Node* GameTwo::addCar() {
-    // The car's main pieces, drawn here from the record's car, parts and pattern.
-    GameData* data = GameData::getInstance();
-    const int car = data->getCarNum();
+    // As the road race draws it: the garage's pieces of the record's car, back to front.
     Node* node = Node::create();
-    if (const CarLayout* l = layoutOf(car)) node->setPosition(perVec2(l->rest.x, l->rest.y, Size(1280.f, 720.f)));
-    else node->setPosition(perVec2(0.5f, 0.33f, Size(1280.f, 720.f)));
-
-    node->addChild(Sprite::createWithSpriteFrameName(carFrame("bisai_%d_4.png", car)));
-    Sprite* body = Sprite::createWithSpriteFrameName(carFrame("%dbisai_1_1.png", car));
+    node->setPosition(wexUISp::setPositionCar(1));
+    node->addChild(wexUISp::carzhuangShi(1));
+    node->addChild(wexUISp::addCarBodyTire(1));
+    Sprite* body = wexUISp::addCarBody(1);
+    wexUISp::setImageColor(false, wexUISp::setCarColorScence(), body);
     node->addChild(body);
+    body->addChild(wexUISp::addCarYanWu(body), -1);
     addHuaWenCar(body, node);
-    if (car >= 1 && car <= 3) {
-        const Bumper& b = kBumpers[car - 1];
-        Sprite* bumper = Sprite::createWithSpriteFrameName(b.frame);
-        bumper->setPosition(b.position);
-        const int ornament = data->getZhuangShi();
-        if (ornament >= 1 && ornament <= b.hiddenUpTo) bumper->setOpacity(0);
-        node->addChild(bumper);
-    }
-    node->addChild(Sprite::createWithSpriteFrameName(carFrame("bisai_%d_3.png", car)));
+    if (Sprite* bumper = wexUISp::addCarBumper(1)) node->addChild(bumper);
+    node->addChild(wexUISp::addLieWenCar(body), 2);
+    node->addChild(wexUISp::addZangDongXiCar(body), 1);
+    node->addChild(wexUISp::addCarBodyMirror(1));
     return node;
 }
 
@@ -129,11 +89,11 @@ void GameTwo::buildCarHolder(const Vec2& position) {
     holder->addChild(car);
     m_car = car;
 
-    Sprite* left = tyre(true);
-    Sprite* right = tyre(false);
+    Sprite* left = wexUISp::addCarTireLeft(1);
+    Sprite* right = wexUISp::addCarTireRight(1);
     for (Sprite* t : {left, right}) {
         t->setAnchorPoint(Vec2(0.5f, 0.5f));
-        car->addChild(t, 3);
+        car->addChild(t);
         t->runAction(RepeatForever::create(RotateBy::create(kTyreTurnSeconds, kTyreTurnDegrees)));
     }
     m_tyreLeft = left;

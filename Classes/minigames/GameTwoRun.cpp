@@ -351,7 +351,8 @@ void GameTwo::onClickTest(Ref*) {
     holder->removeFromParentAndCleanup(true);
     m_carHolder = nullptr;
     m_car = nullptr;
-    scheduleOnce([this](float) { buildCarHolder(m_resumePosition); }, 0.f, "rebuildCar");
+    // An action steps in the next frame (a timer would only arm itself then).
+    runAction(CallFunc::create([this]() { buildCarHolder(m_resumePosition); }));
     scheduleOnce([this](float) {
         if (!m_notRunning) m_blocked = false;
     }, 0.1f, "unblock");

@@ -1,7 +1,7 @@
 #include "minigames/RunExit.h"
 
+#include "garage/Destinations.h"
 #include "garage/GameScene.h"
-#include "progression/ChooseClose.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "record/GameData.h"
@@ -21,6 +21,6 @@ RunExit chooseRunExit() {
 }
 
 void leaveRun() {
-    Scene* next = chooseRunExit() == RunExit::LevelSelection ? ChooseClose::createScene() : GameScene::createScene();
-    if (next) Director::getInstance()->replaceScene(next);
+    if (chooseRunExit() == RunExit::LevelSelection) destinations::replaceWith(destinations::levelSelection(), "level selection");
+    else Director::getInstance()->replaceScene(GameScene::createScene());
 }
