@@ -114,8 +114,9 @@ public:
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    /// The first child with that tag / name (containers may also search their content).
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     /// Children in drawing order (sorted lazily; call sortAllChildren() first if you need
     /// the order right after changing z-orders).
     const std::vector<Node*>& getChildren() const { return m_children; }

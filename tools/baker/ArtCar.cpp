@@ -28,9 +28,10 @@ const CarShape& carShape(int car) {
           {{316, 66}, {428, 66}, {496, 160}, {316, 160}}},
          {{133, 370}, {543, 370}}, 60},
         // 3: pickup, 700 x 400; tyres (-210,-185), (200,-185).
+        // The bonnet runs high to the nose, where the grille guards at (330, 23) stand.
         {700, 400,
          {{14, 382}, {8, 300}, {10, 205}, {30, 196}, {165, 195}, {300, 195}, {318, 150}, {330, 52}, {350, 36}, {470, 38},
-          {510, 70}, {570, 160}, {660, 182}, {688, 220}, {694, 300}, {684, 372}, {650, 392}, {340, 394}},
+          {510, 70}, {560, 118}, {660, 126}, {692, 140}, {698, 220}, {698, 300}, {684, 372}, {650, 392}, {340, 394}},
          {{{346, 62}, {425, 60}, {425, 160}, {346, 160}}, {{440, 60}, {466, 62}, {540, 160}, {440, 160}}},
          {{140, 385}, {550, 385}}, 60},
         // 4: racer, 786 x 240; tyres (-190,-75), (215,-75).
@@ -468,8 +469,20 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
         setColor(cr, darker(c, 0.4));
         cairo_fill(cr);
     } else if (kind == "rooflights" || kind == "basket" || kind == "cargo") {
-        const double top = kind == "cargo" ? h * 0.1 : h * 0.45;
-        roundRect(cr, w * 0.04, top, w * 0.92, h * 0.5, 10);
+        // Roof pieces stand behind the cab, so they show above its roof line: top of the frame.
+        const double top = kind == "cargo" ? h * 0.1 : h * 0.04;
+        double left = w * 0.04, width = w * 0.92;
+        if (kind == "cargo") {
+            // The box sits on the bed in the right part; an arm reaches back to the left edge.
+            left = w * 0.36;
+            width = w * 0.6;
+            roundRect(cr, 0, h * 0.45, w * 0.4, h * 0.1, 4);
+            setColor(cr, darker(c, 0.45));
+            cairo_fill(cr);
+            cairo_rectangle(cr, w * 0.03, h * 0.3, w * 0.03, h * 0.4);
+            cairo_fill(cr);
+        }
+        roundRect(cr, left, top, width, h * 0.5, 10);
         vgrad(cr, top, lighter(c, 0.35), top + h * 0.5, darker(c, 0.3));
         cairo_fill_preserve(cr);
         finish(3);
@@ -483,8 +496,8 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
             cairo_set_line_width(cr, 3);
             setColor(cr, darker(c, 0.5));
             for (int i = 1; i < 8; ++i) {
-                cairo_move_to(cr, w * (0.04 + 0.92 * i / 8), top + 4);
-                cairo_line_to(cr, w * (0.04 + 0.92 * i / 8), top + h * 0.5 - 4);
+                cairo_move_to(cr, left + width * i / 8, top + 4);
+                cairo_line_to(cr, left + width * i / 8, top + h * 0.5 - 4);
             }
             cairo_stroke(cr);
         }

@@ -18,6 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrameCache.h"
 #include "engine/gfx/TextureCache.h"
 #include "engine/io/FileUtils.h"
@@ -86,6 +87,13 @@ protected:
     }
     static GameData* data() { return GameData::getInstance(); }
     static engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+    /// The front-most sprite of the running scene showing the file or frame `picture`.
+    static engine::Sprite* findPicture(const std::string& picture) {
+        for (engine::Node* node : engine::HeadlessDriver::nodesFrontToBack())
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(node); sprite && sprite->getResourceName() == picture)
+                return sprite;
+        return nullptr;
+    }
     /// Log lines so far that contain `needle`.
     static size_t logged(const std::string& needle) { return engine::logging::matching(needle).size(); }
 
