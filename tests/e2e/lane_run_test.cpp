@@ -157,3 +157,28 @@ TEST(LaneRunEndToEnd, ABotBeatsNoInputAtTheClockAndAVideoPaysForTheNextEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where every object of the lane run stands 5 s after it was opened, on the runner's seed.
+std::string fieldAfterFiveSeconds(const std::string& seed) {
+    RunnerProcess runner({"--seed", seed, "--no-java"});
+    if (!runner.started()) return "";
+    toLevelSelection(runner);
+    runner.send("tap-node Four");
+    if (!waitForScene(runner, "GameTwo", 10)) return "";
+    runner.send("wait 5");
+    std::string field;
+    for (int tag = 1; tag <= 5; ++tag) field += runner.send("find-frame changjingsi_6_" + std::to_string(tag) + ".png") + "\n";
+    runner.quit();
+    return field;
+}
+
+TEST(LaneRunEndToEnd, TheRunnersSeedLaysOutTheSameField) {
+    const std::string first = fieldAfterFiveSeconds("11");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(fieldAfterFiveSeconds("11"), first);
+    EXPECT_NE(fieldAfterFiveSeconds("12"), first);
+}
+
+}  // namespace
