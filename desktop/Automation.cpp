@@ -217,7 +217,7 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         if (!m_hooks.get) return "error no store";
         auto v = m_hooks.get(key);
         if (!v) return "error no value for " + key;
-        return "ok " + *v;
+        return "ok " + *v + (m_hooks.storeNote ? m_hooks.storeNote() : "");
     }
     if (verb == "set") {
         std::string key;
@@ -226,7 +226,8 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         if (key.empty()) return "error set needs KEY VALUE";
         if (!m_hooks.set) return "error no store";
         std::string err = m_hooks.set(key, value);
-        return err.empty() ? "ok set " + key : "error " + err;
+        if (!err.empty()) return "error " + err;
+        return "ok set " + key + (m_hooks.storeNote ? m_hooks.storeNote() : "");
     }
     if (verb == "background" || verb == "foreground") {
         auto& hook = verb == "background" ? m_hooks.background : m_hooks.foreground;

@@ -8,6 +8,8 @@
 //   drag X1 Y1 X2 Y2 FRAMES | tap-node NAME | key back
 //   scene | find NAME | tree | screenshot FILE | missing | log N
 //   get KEY | set KEY VALUE | background | foreground
+//     (a set the store cannot save answers an error; while the store runs in memory, get
+//     and set answers end in " (store in memory: values are not saved)")
 //   ads PROFILE | ads report viewed|clicked|canceled|closed|banner
 //   quit
 //
@@ -33,6 +35,7 @@ struct AutomationHooks {
     std::function<void()> foreground;
     std::function<std::optional<std::string>(const std::string& key)> get;
     std::function<std::string(const std::string& key, const std::string& value)> set;  ///< "" or an error
+    std::function<std::string()> storeNote;  ///< added to get and set answers ("" for none)
     std::function<std::string(const std::string& profile)> adsProfile;                  ///< "" or an error
     std::function<std::string(const std::string& report)> adsReport;                    ///< "" or an error
     std::function<void()> quit;
