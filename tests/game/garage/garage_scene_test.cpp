@@ -7,6 +7,7 @@
 #include "engine/gfx/Sprite.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
+#include "platform/CAdsDelegate.h"
 #include "engine/input/NotificationCenter.h"
 
 using namespace engine;
@@ -287,6 +288,19 @@ TEST_F(Garage, FromTheHomePageTheGarageCoversItselfAndHandsOverToTheShowroom) {
     driver->step();
     EXPECT_EQ(s_destinationScenes, 1);
     EXPECT_EQ(data()->getHomePageNum(), 1);
+}
+
+TEST_F(Garage, LeavingTheGarageMarksTheSceneInactiveAndStopsObservingTheForeground) {
+    GameScene* g = runGarage();
+    WeakHandle<GameScene> gone(g);
+    CAdsDelegate::getInstance()->setIsCurrentSceneActive(true);
+    Director::getInstance()->replaceScene(Scene::create());
+    driver->step(2);
+    EXPECT_EQ(gone.get(), nullptr);
+    EXPECT_FALSE(CAdsDelegate::getInstance()->getIsCurrentSceneActive());
+    EXPECT_EQ(NotificationCenter::getInstance()->observerCount("resumeClip"), 0u);
+    NotificationCenter::getInstance()->postNotification("resumeClip");
+    EXPECT_EQ(logged("onClickTest"), 0u);
 }
 
 }  // namespace
