@@ -12,6 +12,7 @@ FKSprite* FKSprite::createWithSpriteFrameName(const std::string& name) {
         sprite->release();
         return nullptr;
     }
+    sprite->setResourceName(name);
     sprite->autorelease();
     return sprite;
 }

@@ -583,8 +583,10 @@ void RoadRace::playGame() {
             h->runAction(Sequence::create(DelayTime::create(3.f), RemoveSelf::create()));
         }
     }
-    data->setNumberClean1(data->getNumberClean1() - 1);
-    data->setNumberGasolineCar1(data->getNumberGasolineCar1() - 1);
+    // Every race costs one unit of cleanliness and one of fuel; a counter already at 0
+    // stays there (the counters run from 0 to 5).
+    data->setNumberClean1(std::max(0, data->getNumberClean1() - 1));
+    data->setNumberGasolineCar1(std::max(0, data->getNumberGasolineCar1() - 1));
     for (auto& tyre : m_tyres) setRota(tyre.get());
     resumeSubtree();
 

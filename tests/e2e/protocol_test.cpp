@@ -120,6 +120,7 @@ TEST(RunnerStats, CountsFramesAndTheirTimesSinceTheLastReset) {
 TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackground) {
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitForScene(runner, "HomePage"));
     // The home page hands over to the garage once every sheet is in.
     ASSERT_TRUE(waitForScene(runner, "GameScene"));
     // In the background a frame does nothing, so the largest commands run quickly; what

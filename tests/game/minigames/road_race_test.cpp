@@ -127,13 +127,15 @@ TEST_F(RoadRaceTest, ACrashWithTwoLivesBreaksIconTwoPausesAndLetsTheComputerGain
     EXPECT_EQ(r->getResultsPanel(), nullptr);
 }
 
-TEST_F(RoadRaceTest, CrashesNeverTakeConditionOrCleanlinessBelowZero) {
+TEST_F(RoadRaceTest, TheStartAndCrashesNeverTakeAServiceCounterBelowZero) {
     record()->setInformationThree(3);
     record()->setNumberRepairCar1(1);
     record()->setNumberClean1(2);  // the start takes one
+    record()->setNumberGasolineCar1(0);
     RoadRace* r = startRace();
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(record()->getNumberClean1(), 1);
+    EXPECT_EQ(record()->getNumberGasolineCar1(), 0);
     ASSERT_TRUE(stepUntil([&] { return r->getLives() == 1; }, 5000));
     EXPECT_EQ(record()->getNumberRepairCar1(), 0);
     EXPECT_EQ(record()->getNumberClean1(), 0);
