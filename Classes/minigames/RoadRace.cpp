@@ -590,14 +590,7 @@ void RoadRace::playGame() {
     for (auto& tyre : m_tyres) setRota(tyre.get());
     resumeSubtree();
 
-    if (!m_touchListener) {
-        m_touchListener = EventListenerTouchOneByOne::create();
-        m_touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        m_touchListener->onTouchMoved = [](Touch*, Event*) {};
-        m_touchListener->onTouchEnded = [](Touch*, Event*) {};
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_touchListener.get(),
-                                                                                              this);
-    }
+    setTouchEnabled(true);
     scheduleUpdate();
     if (!m_keyListener) {
         auto* keys = EventListenerKeyboard::create();
