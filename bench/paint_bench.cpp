@@ -1,7 +1,8 @@
 // The car paint and the car's build, over the baked resource set.
 //
 // Recolouring the largest body picture against a memory copy of the same bytes, in one
-// run; the goal is within 3 times the copy. And one GameScene::addCar(): every piece from
+// run; the goal is within 3 times the copy. The same recolouring over noise of the same
+// size shows the cost without flat runs. And one GameScene::addCar(): every piece from
 // the sprite sheets, the body read whole from its file, recoloured and made a texture.
 //
 //   build/bench/paint_bench --benchmark_min_time=1
@@ -66,8 +67,43 @@ void BM_RecolourLargestBody(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body->getDataLen()));
     state.counters["pixels"] = double(body->getWidth()) * body->getHeight();
+    // How much of the picture is flat: blocks of eight equal pixels, and pixels equal to the
+    // one before them.
+    const uint32_t* px = reinterpret_cast<const uint32_t*>(body->getData());
+    const size_t n = body->getDataLen() / 4;
+    size_t flatBlocks = 0, repeats = 0, transparent = 0;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+        bool flat = true;
+        for (size_t k = 1; k < 8; ++k) flat = flat && px[i + k] == px[i];
+        flatBlocks += flat;
+    }
+    for (size_t i = 1; i < n; ++i) repeats += px[i] == px[i - 1];
+    for (size_t i = 0; i < n; ++i) transparent += (px[i] >> 24) == 0;
+    state.counters["flat_blocks"] = double(flatBlocks) / double(n / 8);
+    state.counters["repeats"] = double(repeats) / double(n);
+    state.counters["transparent"] = double(transparent) / double(n);
 }
 BENCHMARK(BM_RecolourLargestBody)->Unit(benchmark::kMicrosecond);
+
+// The same size of picture with no flat runs at all (every pixel differs from its
+// neighbours): the recolouring's worst case.
+void BM_RecolourNoise(benchmark::State& state) {
+    RefPtr<Image> body = largestBody();
+    if (!body) return state.SkipWithError("no body picture");
+    std::vector<unsigned char> noise(body->getDataLen());
+    uint32_t x = 12345;
+    for (auto& b : noise) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(x >> 24);
+    }
+    const Color3B paint = car_tables::paintColour(3, 6);
+    for (auto _ : state) {
+        wexUISp::recolourPixels(noise.data(), noise.size(), body->getWidth(), body->getHeight(), paint);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(noise.size()));
+}
+BENCHMARK(BM_RecolourNoise)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyLargestBody(benchmark::State& state) {
     RefPtr<Image> body = largestBody();

@@ -304,8 +304,10 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
     };
     if (kind == "none") return;
     if (kind == "front") {  // bumper cover with grille, lip and fog light; the nose is at the right
+        // At (270, -31) on car 1 the lower left of the piece is over the front wheel arch:
+        // the cover stops short of it.
         smoothPath(cr, {{w * 0.05, h * 0.45}, {w * 0.6, h * 0.3}, {w * 0.93, h * 0.38}, {w * 0.98, h * 0.7},
-                        {w * 0.9, h * 0.93}, {w * 0.08, h * 0.9}});
+                        {w * 0.9, h * 0.93}, {w * 0.5, h * 0.9}, {w * 0.42, h * 0.55}});
         vgrad(cr, 0, lighter(c, 0.3), h, darker(c, 0.3));
         cairo_fill_preserve(cr);
         finish();
@@ -314,10 +316,10 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
             setColor(cr, hex("#1b1d22"));
             cairo_fill(cr);
         }
-        circle(cr, w * 0.25, h * 0.68, h * 0.1);
-        radial(cr, w * 0.25, h * 0.68, h * 0.1, Rgb{1, 1, 0.9}, 1, hex("#f0d070"), 1);
+        circle(cr, w * 0.3, h * 0.45, h * 0.08);
+        radial(cr, w * 0.3, h * 0.45, h * 0.08, Rgb{1, 1, 0.9}, 1, hex("#f0d070"), 1);
         cairo_fill(cr);
-        cairo_move_to(cr, w * 0.1, h * 0.93);
+        cairo_move_to(cr, w * 0.5, h * 0.93);
         cairo_line_to(cr, w * 0.97, h * 0.93);
         cairo_set_line_width(cr, h * 0.08);
         setColor(cr, darker(c, 0.6));
@@ -402,12 +404,20 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
         setColor(cr, c, 0.9);
         cairo_stroke(cr);
     } else if (kind == "gears") {
-        roundRect(cr, w * 0.05, h * 0.15, w * 0.9, h * 0.7, 18);
-        vgrad(cr, 0, hex("#c8a25a"), h, hex("#7a5a2a"));
-        cairo_fill_preserve(cr);
-        finish(4);
+        // A brass frame over the side windows, open so the glass shows through; its four
+        // turning gears sit in its upper half.
+        roundRect(cr, w * 0.05, h * 0.08, w * 0.9, h * 0.6, 18);
+        cairo_set_line_width(cr, 10);
+        setColor(cr, hex("#a8823a"));
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 3);
+        setColor(cr, hex("#5a4020"));
+        cairo_stroke(cr);
+        cairo_rectangle(cr, w * 0.05, h * 0.08, w * 0.9, h * 0.14);
+        vgrad(cr, 0, hex("#d8b26a"), h * 0.22, hex("#8a6a2a"));
+        cairo_fill(cr);
         for (int i = 0; i < 6; ++i) {
-            circle(cr, w * (0.12 + i * 0.15), h * 0.78, 5);
+            circle(cr, w * (0.12 + i * 0.15), h * 0.15, 4);
             setColor(cr, hex("#5a4020"));
             cairo_fill(cr);
         }
