@@ -14,10 +14,10 @@
 //        is NAME, front-most first (the order tap-frame counts in):
 //        "ok N | pos=X,Y size=WxH opacity=O | ..."
 //   get KEY | set KEY VALUE | background | foreground
-//     (a set the store cannot save answers an error; while the store runs in memory, get
-//     and set answers end in " (store in memory: values are not saved)")
 //        get answers the stored value, or for a key never written the default the game
 //        reads for it ("error no value for KEY" only for a key the game gives no default)
+//        (a set the store cannot save answers an error; while the store runs in memory, get
+//        and set answers end in " (store in memory: values are not saved)")
 //   clock +SECONDS | clock -SECONDS | clock set EPOCH | clock
 //        moves the game's wall clock (what every allowance and countdown reads) by
 //        SECONDS, or sets it to EPOCH seconds since 1970; from the first move on it runs
