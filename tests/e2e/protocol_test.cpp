@@ -122,15 +122,8 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
     ASSERT_TRUE(waitForScene(runner, "HomePage"));
-    // The home page hands over once every sheet is in.
-    std::string scene;
-    for (int i = 0; i < 600; ++i) {
-        runner.send("frames 1");
-        scene = runner.send("scene");
-        if (scene != "ok HomePage" && scene != "ok Loading") break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_NE(scene, "ok HomePage");
+    // The home page hands over to the garage once every sheet is in.
+    ASSERT_TRUE(waitForScene(runner, "GameScene"));
     // In the background a frame does nothing, so the largest commands run quickly; what
     // they cost is the commands' own bookkeeping.
     EXPECT_EQ(runner.send("background"), "ok background");
@@ -145,7 +138,7 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
         EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
     }
     EXPECT_EQ(runner.send("foreground"), "ok foreground");
-    EXPECT_EQ(runner.send("scene"), scene);
+    EXPECT_EQ(runner.send("scene"), "ok GameScene");
     EXPECT_EQ(runner.quit(), 0);
 }
 
