@@ -101,6 +101,9 @@ TEST(RoadRaceEndToEnd, TheLaneRunCountdownFollowsTheGameClock) {
     const std::string clock = runner.send("clock");
     ASSERT_EQ(clock.rfind("ok clock ", 0), 0u) << clock;
     const long long now = std::atoll(clock.c_str() + 9);
+    // From here the clock follows scene time, not the machine's wall clock, so a slow
+    // machine does not eat into the countdown.
+    ASSERT_EQ(runner.send("clock set " + std::to_string(now)).rfind("ok", 0), 0u);
     // 7 minutes 5 seconds to the next free lane run.
     ASSERT_EQ(runner.send("set login05Time " + std::to_string(now + 425)).rfind("ok", 0), 0u);
     ASSERT_TRUE(toLevelSelection(runner));
