@@ -13,6 +13,8 @@
 #include "engine/gfx/TextureCache.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/MissingResources.h"
+#include "engine/render/HeadlessGLView.h"
+#include "engine/render/Screenshot.h"
 #include "engine/testing/HeadlessDriver.h"
 
 using namespace engine;
@@ -24,6 +26,15 @@ int64_t fakeClock() { return s_now; }
 
 void ProgressionTest::SetUp() {
     shelltest::ShellTest::SetUp();
+    if (wantsSurface()) {
+        driver.reset();
+        view = HeadlessGLView::create(1280, 720);
+        ASSERT_NE(view, nullptr) << "no headless GL surface";
+        driver = std::make_unique<HeadlessDriver>(1.f / 60.f, view);
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        driver->step();
+    }
     resources = std::string(GARAGE_BINARY_DIR) + "/resources/";
     auto& files = FileUtils::getInstance();
     files.setResourceRoot(resources);
@@ -89,4 +100,11 @@ std::vector<std::string> ProgressionTest::effectsPlayed() const {
     for (const auto& c : audio->callsOf("playEffect"))
         out.push_back(c.path.compare(0, resources.size(), resources) == 0 ? c.path.substr(resources.size()) : c.path);
     return out;
+}
+
+std::string ProgressionTest::screenshot(const std::string& name) {
+    driver->step();
+    const std::string path = std::string(GARAGE_BINARY_DIR) + "/" + name;
+    EXPECT_TRUE(view && saveScreenshot(view, path)) << path;
+    return path;
 }

@@ -14,13 +14,18 @@
 #include "engine/base/Math.h"
 
 namespace engine {
+class GLView;
 class Node;
-}
+}  // namespace engine
 
 class ProgressionTest : public shelltest::ShellTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    /// True to draw on a 1280 by 720 headless GL surface (screenshots).
+    virtual bool wantsSurface() const { return false; }
+    /// Draws a frame and saves it as `name` in the build folder; its path.
+    std::string screenshot(const std::string& name);
 
     /// The wall clock every allowance reads, in seconds since 1970.
     static void setNow(int64_t seconds);
@@ -40,5 +45,6 @@ protected:
     std::vector<std::string> effectsPlayed() const;
 
     engine::RecordingAudioBackend* audio = nullptr;
+    engine::GLView* view = nullptr;
     std::string resources;
 };
