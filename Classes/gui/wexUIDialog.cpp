@@ -54,11 +54,13 @@ void wexUIDialog::show(Node* parent) {
     m_parent = target;
 
     Scale9Sprite* background = m_background.get();
-    RefPtr<FiniteTimeAction> entrance = m_showAct;
-    if (!entrance && m_animate && background)
+    // A copy of the stored action runs, so the stored one is never started here and can
+    // serve several dialogs.
+    RefPtr<FiniteTimeAction> entrance;
+    if (m_showAct) entrance = m_showAct->clone();
+    else if (m_animate && background)
         entrance = Sequence::create(ScaleTo::create(0.15f, m_baseScale + m_overshoot), ScaleTo::create(0.1f, m_baseScale));
     if (entrance && background) {
-        // The stored action is restarted rather than copied: stop any run still going.
         background->stopAllActions();
         background->setScale(m_baseScale - 0.05f);
         background->runAction(entrance.get());
@@ -74,7 +76,7 @@ void wexUIDialog::hide() {
     }
     background->stopAllActions();
     auto* done = CallFunc::create([this] { onHideActionEnd(); });
-    if (m_hideAct) background->runAction(Sequence::create(m_hideAct.get(), done));
+    if (m_hideAct) background->runAction(Sequence::create(m_hideAct->clone(), done));
     else background->runAction(Sequence::create(done));
 }
 
@@ -92,9 +94,9 @@ void wexUIDialog::setPosition(float x, float y) {
     else LayerColor::setPosition(Vec2(x, y));
 }
 
-Vec2 wexUIDialog::getDialogPosition() const {
+const Vec2& wexUIDialog::getPosition() const {
     if (Scale9Sprite* bg = m_background.get()) return bg->getPosition();
-    return getPosition();
+    return LayerColor::getPosition();
 }
 
 void wexUIDialog::onEnter() {

@@ -40,11 +40,11 @@ public:
     virtual void show(engine::Node* parent);
     /// Removes the dialog: at once, or after the hide action on the background.
     virtual void hide();
-    /// The action the background plays when shown (instead of the default pop-in). The
-    /// stored action itself is restarted at each show; do not run it elsewhere meanwhile.
+    /// The action the background plays when shown (instead of the default pop-in). Each
+    /// show runs a copy, so one action can serve several dialogs at once.
     virtual engine::FiniteTimeAction* getShowAct() const { return m_showAct.get(); }
     virtual void setShowAct(engine::FiniteTimeAction* action);
-    /// The action the background plays before the dialog is removed.
+    /// The action the background plays before the dialog is removed (as a copy).
     virtual engine::FiniteTimeAction* getHideAct() const { return m_hideAct.get(); }
     virtual void setHideAct(engine::FiniteTimeAction* action);
     /// Removes the dialog from its parent, with clean-up if setCleanupOnHide(true).
@@ -64,11 +64,13 @@ public:
     /// The node the dialog was last shown on.
     engine::Node* getShowParent() const { return m_parent.get(); }
 
-    /// Moves the background when there is one, else the layer.
+    /// Moves the background when there is one, else the layer; also when called through a
+    /// Node pointer. The Vec2 form still places the layer itself.
     using engine::LayerColor::setPosition;
-    virtual void setPosition(float x, float y);
-    /// The position of the node setPosition moves.
-    engine::Vec2 getDialogPosition() const;
+    void setPosition(float x, float y) override;
+    /// The position of the node setPosition(x, y) moves: the background's when there is
+    /// one. (Through a Node pointer the layer's own position is read, as actions need.)
+    const engine::Vec2& getPosition() const;
 
     void onEnter() override;
     void onExit() override;

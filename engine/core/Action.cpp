@@ -61,6 +61,8 @@ bool RepeatForever::init(ActionInterval* action) {
     return true;
 }
 
+RepeatForever* RepeatForever::clone() const { return tagged(RepeatForever::create(m_inner->clone())); }
+
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     m_inner->startWithTarget(target);

@@ -29,6 +29,9 @@ public:
     virtual void step(float dt) = 0;
     /// Applies progress t in [0, 1].
     virtual void update(float t) = 0;
+    /// An autoreleased copy that has not run, with the same parameters and tag (the parts
+    /// of a composite are copied too), so one action can serve as a template for many runs.
+    virtual Action* clone() const = 0;
 
     Node* getTarget() const { return m_target; }
     void setTag(int tag) { m_tag = tag; }
@@ -36,6 +39,12 @@ public:
 
 protected:
     Action() = default;
+    /// Gives a fresh copy this action's tag (for clone()).
+    template <typename T>
+    T* tagged(T* copy) const {
+        if (copy) copy->setTag(m_tag);
+        return copy;
+    }
     Node* m_target = nullptr;
     int m_tag = INVALID_TAG;
 };
@@ -44,6 +53,7 @@ protected:
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return m_duration; }
+    FiniteTimeAction* clone() const override = 0;
 
 protected:
     float m_duration = 0.f;
@@ -56,6 +66,7 @@ public:
     bool isDone() const override;
     void step(float dt) override;
     float getElapsed() const { return m_elapsed; }
+    ActionInterval* clone() const override = 0;
 
 protected:
     bool initWithDuration(float d);
@@ -69,6 +80,7 @@ public:
     void startWithTarget(Node* target) override;
     bool isDone() const override { return m_done; }
     void step(float dt) override;
+    ActionInstant* clone() const override = 0;
 
 protected:
     bool m_done = false;
@@ -84,6 +96,7 @@ public:
     bool isDone() const override { return false; }
     void step(float dt) override;
     void update(float) override {}
+    RepeatForever* clone() const override;
 
 private:
     RefPtr<ActionInterval> m_inner;

@@ -5,6 +5,7 @@
 namespace engine {
 
 CallFunc* CallFunc::create(std::function<void()> fn) { return createAutoreleased<CallFunc>(std::move(fn)); }
+CallFunc* CallFunc::clone() const { return tagged(CallFunc::create(m_fn)); }
 
 bool CallFunc::init(std::function<void()> fn) {
     m_fn = std::move(fn);
@@ -16,6 +17,7 @@ void CallFunc::update(float) {
 }
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return createAutoreleased<CallFuncN>(std::move(fn)); }
+CallFuncN* CallFuncN::clone() const { return tagged(CallFuncN::create(m_fn)); }
 
 bool CallFuncN::init(std::function<void(Node*)> fn) {
     m_fn = std::move(fn);
@@ -27,21 +29,25 @@ void CallFuncN::update(float) {
 }
 
 Show* Show::create() { return createAutoreleased<Show>(); }
+Show* Show::clone() const { return tagged(Show::create()); }
 void Show::update(float) {
     if (m_target) m_target->setVisible(true);
 }
 
 Hide* Hide::create() { return createAutoreleased<Hide>(); }
+Hide* Hide::clone() const { return tagged(Hide::create()); }
 void Hide::update(float) {
     if (m_target) m_target->setVisible(false);
 }
 
 ToggleVisibility* ToggleVisibility::create() { return createAutoreleased<ToggleVisibility>(); }
+ToggleVisibility* ToggleVisibility::clone() const { return tagged(ToggleVisibility::create()); }
 void ToggleVisibility::update(float) {
     if (m_target) m_target->setVisible(!m_target->isVisible());
 }
 
 Place* Place::create(const Vec2& p) { return createAutoreleased<Place>(p); }
+Place* Place::clone() const { return tagged(Place::create(m_position)); }
 
 bool Place::init(const Vec2& p) {
     m_position = p;
@@ -53,6 +59,7 @@ void Place::update(float) {
 }
 
 RemoveSelf* RemoveSelf::create(bool cleanup) { return createAutoreleased<RemoveSelf>(cleanup); }
+RemoveSelf* RemoveSelf::clone() const { return tagged(RemoveSelf::create(m_cleanup)); }
 
 bool RemoveSelf::init(bool cleanup) {
     m_cleanup = cleanup;

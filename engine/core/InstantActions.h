@@ -10,6 +10,7 @@ namespace engine {
 class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> fn);
+    CallFunc* clone() const override;
     bool init(std::function<void()> fn);
     void update(float t) override;
 
@@ -21,6 +22,7 @@ private:
 class CallFuncN : public ActionInstant {
 public:
     static CallFuncN* create(std::function<void(Node*)> fn);
+    CallFuncN* clone() const override;
     bool init(std::function<void(Node*)> fn);
     void update(float t) override;
 
@@ -31,6 +33,7 @@ private:
 class Show : public ActionInstant {
 public:
     static Show* create();
+    Show* clone() const override;
     bool init() { return true; }
     void update(float t) override;
 };
@@ -38,6 +41,7 @@ public:
 class Hide : public ActionInstant {
 public:
     static Hide* create();
+    Hide* clone() const override;
     bool init() { return true; }
     void update(float t) override;
 };
@@ -45,6 +49,7 @@ public:
 class ToggleVisibility : public ActionInstant {
 public:
     static ToggleVisibility* create();
+    ToggleVisibility* clone() const override;
     bool init() { return true; }
     void update(float t) override;
 };
@@ -52,6 +57,7 @@ public:
 class Place : public ActionInstant {
 public:
     static Place* create(const Vec2& position);
+    Place* clone() const override;
     bool init(const Vec2& position);
     void update(float t) override;
 
@@ -63,6 +69,7 @@ private:
 class RemoveSelf : public ActionInstant {
 public:
     static RemoveSelf* create(bool cleanup = true);
+    RemoveSelf* clone() const override;
     bool init(bool cleanup);
     void update(float t) override;
 

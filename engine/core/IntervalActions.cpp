@@ -19,6 +19,7 @@ uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
 // --- MoveBy / MoveTo
 
 MoveBy* MoveBy::create(float d, const Vec2& delta) { return createAutoreleased<MoveBy>(d, delta); }
+MoveBy* MoveBy::clone() const { return tagged(MoveBy::create(m_duration, m_delta)); }
 
 bool MoveBy::init(float d, const Vec2& delta) {
     initWithDuration(d);
@@ -28,14 +29,20 @@ bool MoveBy::init(float d, const Vec2& delta) {
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    m_start = target->getPosition();
+    m_start = m_lastSet = target->getPosition();
 }
 
 void MoveBy::update(float t) {
-    if (m_target) m_target->setPosition(t >= 1.f ? m_start + m_delta : m_start + m_delta * t);
+    if (!m_target) return;
+    // Whatever moved the node since our last step (other actions, code) carries over. When
+    // nothing did, the position is start + offset, computed afresh, so it ends exactly.
+    m_start += m_target->getPosition() - m_lastSet;
+    m_lastSet = t >= 1.f ? m_start + m_delta : m_start + m_delta * t;
+    m_target->setPosition(m_lastSet);
 }
 
 MoveTo* MoveTo::create(float d, const Vec2& position) { return createAutoreleased<MoveTo>(d, position); }
+MoveTo* MoveTo::clone() const { return tagged(MoveTo::create(m_duration, m_end)); }
 
 bool MoveTo::init(float d, const Vec2& position) {
     MoveBy::init(d, Vec2::ZERO);
@@ -48,10 +55,15 @@ void MoveTo::startWithTarget(Node* target) {
     m_delta = m_end - m_start;
 }
 
+void MoveTo::update(float t) {
+    if (m_target) m_target->setPosition(t >= 1.f ? m_end : m_start + m_delta * t);
+}
+
 // --- ScaleTo / ScaleBy
 
 ScaleTo* ScaleTo::create(float d, float s) { return createAutoreleased<ScaleTo>(d, s, s); }
 ScaleTo* ScaleTo::create(float d, float sx, float sy) { return createAutoreleased<ScaleTo>(d, sx, sy); }
+ScaleTo* ScaleTo::clone() const { return tagged(ScaleTo::create(m_duration, m_endX, m_endY)); }
 
 bool ScaleTo::init(float d, float sx, float sy) {
     initWithDuration(d);
@@ -75,6 +87,7 @@ void ScaleTo::update(float t) {
 }
 
 ScaleBy* ScaleBy::create(float d, float s) { return create(d, s, s); }
+ScaleBy* ScaleBy::clone() const { return tagged(ScaleBy::create(m_duration, m_endX, m_endY)); }
 
 ScaleBy* ScaleBy::create(float d, float sx, float sy) {
     auto* a = new ScaleBy();
@@ -85,13 +98,29 @@ ScaleBy* ScaleBy::create(float d, float sx, float sy) {
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
-    m_deltaX = m_startX * m_endX - m_startX;
-    m_deltaY = m_startY * m_endY - m_startY;
+    m_lastX = m_startX;
+    m_lastY = m_startY;
+}
+
+void ScaleBy::update(float t) {
+    if (!m_target) return;
+    // A scale set by others since our last step carries over as a factor (not from 0).
+    if (m_lastX != 0.f) m_startX *= m_target->getScaleX() / m_lastX;
+    if (m_lastY != 0.f) m_startY *= m_target->getScaleY() / m_lastY;
+    if (t >= 1.f) {
+        m_lastX = m_startX * m_endX;
+        m_lastY = m_startY * m_endY;
+    } else {
+        m_lastX = m_startX * (1.f + (m_endX - 1.f) * t);
+        m_lastY = m_startY * (1.f + (m_endY - 1.f) * t);
+    }
+    m_target->setScale(m_lastX, m_lastY);
 }
 
 // --- RotateTo / RotateBy
 
 RotateTo* RotateTo::create(float d, float deg) { return createAutoreleased<RotateTo>(d, deg); }
+RotateTo* RotateTo::clone() const { return tagged(RotateTo::create(m_duration, m_end)); }
 
 bool RotateTo::init(float d, float deg) {
     initWithDuration(d);
@@ -112,6 +141,7 @@ void RotateTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float d, float deg) { return createAutoreleased<RotateBy>(d, deg); }
+RotateBy* RotateBy::clone() const { return tagged(RotateBy::create(m_duration, m_angle)); }
 
 bool RotateBy::init(float d, float deg) {
     initWithDuration(d);
@@ -121,11 +151,14 @@ bool RotateBy::init(float d, float deg) {
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    m_start = target->getRotation();
+    m_start = m_lastSet = target->getRotation();
 }
 
 void RotateBy::update(float t) {
-    if (m_target) m_target->setRotation(m_start + m_angle * t);
+    if (!m_target) return;
+    m_start += m_target->getRotation() - m_lastSet;  // turns made by others carry over
+    m_lastSet = m_start + m_angle * t;
+    m_target->setRotation(m_lastSet);
 }
 
 // --- JumpBy / JumpTo
@@ -133,6 +166,8 @@ void RotateBy::update(float t) {
 JumpBy* JumpBy::create(float d, const Vec2& delta, float height, int jumps) {
     return createAutoreleased<JumpBy>(d, delta, height, jumps);
 }
+
+JumpBy* JumpBy::clone() const { return tagged(JumpBy::create(m_duration, m_delta, m_height, m_jumps)); }
 
 bool JumpBy::init(float d, const Vec2& delta, float height, int jumps) {
     initWithDuration(d);
@@ -144,18 +179,20 @@ bool JumpBy::init(float d, const Vec2& delta, float height, int jumps) {
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    m_start = target->getPosition();
+    m_start = m_lastSet = target->getPosition();
+}
+
+Vec2 JumpBy::offsetAt(float t) const {
+    if (t >= 1.f) return m_delta;
+    float frac = std::fmod(t * m_jumps, 1.f);
+    return Vec2(m_delta.x * t, m_height * 4.f * frac * (1.f - frac) + m_delta.y * t);
 }
 
 void JumpBy::update(float t) {
     if (!m_target) return;
-    if (t >= 1.f) {
-        m_target->setPosition(m_start + m_delta);
-        return;
-    }
-    float frac = std::fmod(t * m_jumps, 1.f);
-    float y = m_height * 4.f * frac * (1.f - frac) + m_delta.y * t;
-    m_target->setPosition(m_start + Vec2(m_delta.x * t, y));
+    m_start += m_target->getPosition() - m_lastSet;  // as in MoveBy
+    m_lastSet = m_start + offsetAt(t);
+    m_target->setPosition(m_lastSet);
 }
 
 JumpTo* JumpTo::create(float d, const Vec2& position, float height, int jumps) {
@@ -166,14 +203,21 @@ JumpTo* JumpTo::create(float d, const Vec2& position, float height, int jumps) {
     return a;
 }
 
+JumpTo* JumpTo::clone() const { return tagged(JumpTo::create(m_duration, m_end, m_height, m_jumps)); }
+
 void JumpTo::startWithTarget(Node* target) {
     JumpBy::startWithTarget(target);
     m_delta = m_end - m_start;
 }
 
+void JumpTo::update(float t) {
+    if (m_target) m_target->setPosition(t >= 1.f ? m_end : m_start + offsetAt(t));
+}
+
 // --- FadeTo / FadeIn / FadeOut
 
 FadeTo* FadeTo::create(float d, uint8_t opacity) { return createAutoreleased<FadeTo>(d, opacity); }
+FadeTo* FadeTo::clone() const { return tagged(FadeTo::create(m_duration, m_to)); }
 
 bool FadeTo::init(float d, uint8_t opacity) {
     initWithDuration(d);
@@ -197,6 +241,8 @@ FadeIn* FadeIn::create(float d) {
     return a;
 }
 
+FadeIn* FadeIn::clone() const { return tagged(FadeIn::create(m_duration)); }
+
 FadeOut* FadeOut::create(float d) {
     auto* a = new FadeOut();
     a->init(d, 0);
@@ -204,10 +250,13 @@ FadeOut* FadeOut::create(float d) {
     return a;
 }
 
+FadeOut* FadeOut::clone() const { return tagged(FadeOut::create(m_duration)); }
+
 // --- TintTo
 
 TintTo* TintTo::create(float d, uint8_t r, uint8_t g, uint8_t b) { return create(d, Color3B(r, g, b)); }
 TintTo* TintTo::create(float d, const Color3B& c) { return createAutoreleased<TintTo>(d, c); }
+TintTo* TintTo::clone() const { return tagged(TintTo::create(m_duration, m_to)); }
 
 bool TintTo::init(float d, const Color3B& c) {
     initWithDuration(d);
@@ -229,6 +278,7 @@ void TintTo::update(float t) {
 // --- Blink
 
 Blink* Blink::create(float d, int times) { return createAutoreleased<Blink>(d, times); }
+Blink* Blink::clone() const { return tagged(Blink::create(m_duration, m_times)); }
 
 bool Blink::init(float d, int times) {
     initWithDuration(d);
@@ -260,6 +310,7 @@ void Blink::update(float t) {
 // --- DelayTime
 
 DelayTime* DelayTime::create(float d) { return createAutoreleased<DelayTime>(d); }
+DelayTime* DelayTime::clone() const { return tagged(DelayTime::create(m_duration)); }
 
 // --- Sequence
 
@@ -269,6 +320,12 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return createAutoreleased<Sequence>(actions);
+}
+
+Sequence* Sequence::clone() const {
+    std::vector<FiniteTimeAction*> parts;
+    for (auto& a : m_actions) parts.push_back(a->clone());
+    return tagged(Sequence::create(parts));
 }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
@@ -329,6 +386,12 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Spawn>(actions); }
 
+Spawn* Spawn::clone() const {
+    std::vector<FiniteTimeAction*> parts;
+    for (auto& a : m_actions) parts.push_back(a->clone());
+    return tagged(Spawn::create(parts));
+}
+
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     float longest = 0.f;
     for (FiniteTimeAction* a : actions) {
@@ -373,6 +436,8 @@ void Spawn::update(float t) {
 // --- Repeat
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createAutoreleased<Repeat>(action, times); }
+
+Repeat* Repeat::clone() const { return tagged(Repeat::create(m_inner->clone(), m_times)); }
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     if (!action) return false;

@@ -417,6 +417,20 @@ void Node::resume() {
     Director::getInstance()->getEventDispatcher()->resumeEventListenersForTarget(this, false);
 }
 
+void Node::pauseSubtree() {
+    pause();
+    std::vector<RefPtr<Node>> children(m_children.begin(), m_children.end());
+    for (auto& c : children)
+        if (c->m_parent == this) c->pauseSubtree();
+}
+
+void Node::resumeSubtree() {
+    if (m_running) resume();
+    std::vector<RefPtr<Node>> children(m_children.begin(), m_children.end());
+    for (auto& c : children)
+        if (c->m_parent == this) c->resumeSubtree();
+}
+
 // --- drawing
 
 void Node::visit(RenderQueue& queue, const AffineTransform& parentTransform, bool) {

@@ -42,7 +42,7 @@ public:
 
     // --- transform
     virtual void setPosition(const Vec2& position);
-    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    virtual void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return m_position; }
     float getPositionX() const { return m_position.x; }
     float getPositionY() const { return m_position.y; }
@@ -114,8 +114,9 @@ public:
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent() { removeFromParentAndCleanup(true); }
     void removeFromParentAndCleanup(bool cleanup);
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    /// The first child with that tag / name (containers may also search their content).
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     /// Children in drawing order (sorted lazily; call sortAllChildren() first if you need
     /// the order right after changing z-orders).
     const std::vector<Node*>& getChildren() const { return m_children; }
@@ -184,6 +185,10 @@ public:
     /// Pauses / resumes this node's actions, scheduled callbacks and event listeners.
     virtual void pause();
     virtual void resume();
+    /// pause() / resume() on this node and every node below it. Nodes off the stage are
+    /// left paused by resumeSubtree: they resume when they enter.
+    void pauseSubtree();
+    void resumeSubtree();
 
     // --- drawing
     /// Appends this node's and its children's draw commands in drawing order.

@@ -32,6 +32,7 @@ void Animation::addSpriteFrameWithFile(const std::string& file) {
 }
 
 Animate* Animate::create(Animation* animation) { return createAutoreleased<Animate>(animation); }
+Animate* Animate::clone() const { return tagged(Animate::create(m_animation.get())); }
 
 bool Animate::init(Animation* animation) {
     if (!animation) return false;

@@ -1,7 +1,7 @@
 // Frame animation: an Animation is a list of sprite frames shown for `delayPerUnit` seconds
-// each, `loops` times over; Animate is the action that plays it on a Sprite. With "restore
-// original frame" on (the default), the sprite shows the frame it had before the animation
-// again when the action ends or is stopped.
+// each, `loops` times over; Animate is the action that plays it on a Sprite. The sprite keeps
+// the frame the animation reached when the action ends or is stopped; with "restore original
+// frame" on (off by default) it shows the frame it had before the animation again.
 #pragma once
 
 #include <string>
@@ -33,6 +33,7 @@ public:
     unsigned getLoops() const { return m_loops; }
     /// Seconds for one pass over the frames.
     float getDuration() const { return m_delayPerUnit * float(m_frames.size()); }
+    /// On: the sprite goes back to the frame it had before, when the action ends or stops.
     void setRestoreOriginalFrame(bool restore) { m_restoreOriginalFrame = restore; }
     bool getRestoreOriginalFrame() const { return m_restoreOriginalFrame; }
 
@@ -40,7 +41,7 @@ private:
     std::vector<RefPtr<SpriteFrame>> m_frames;
     float m_delayPerUnit = 0.f;
     unsigned m_loops = 1;
-    bool m_restoreOriginalFrame = true;
+    bool m_restoreOriginalFrame = false;
 };
 
 /// Plays an Animation on its target, which must be a Sprite (other targets are left alone).
@@ -48,6 +49,8 @@ private:
 class Animate : public ActionInterval {
 public:
     static Animate* create(Animation* animation);
+    /// A copy playing the same Animation object.
+    Animate* clone() const override;
     bool init(Animation* animation);
 
     Animation* getAnimation() const { return m_animation.get(); }

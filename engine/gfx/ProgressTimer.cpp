@@ -119,6 +119,8 @@ ProgressTo* ProgressTo::create(float duration, float percent) {
     return createAutoreleased<ProgressTo>(duration, percent);
 }
 
+ProgressTo* ProgressTo::clone() const { return tagged(ProgressTo::create(m_duration, m_to)); }
+
 bool ProgressTo::init(float duration, float percent) {
     initWithDuration(duration);
     m_to = percent;
@@ -138,6 +140,8 @@ void ProgressTo::update(float t) {
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercent, float toPercent) {
     return createAutoreleased<ProgressFromTo>(duration, fromPercent, toPercent);
 }
+
+ProgressFromTo* ProgressFromTo::clone() const { return tagged(ProgressFromTo::create(m_duration, m_from, m_to)); }
 
 bool ProgressFromTo::init(float duration, float fromPercent, float toPercent) {
     initWithDuration(duration);

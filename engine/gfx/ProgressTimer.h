@@ -58,6 +58,7 @@ private:
 class ProgressTo : public ActionInterval {
 public:
     static ProgressTo* create(float duration, float percent);
+    ProgressTo* clone() const override;
     bool init(float duration, float percent);
     void startWithTarget(Node* target) override;
     void update(float t) override;
@@ -69,6 +70,7 @@ private:
 class ProgressFromTo : public ActionInterval {
 public:
     static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
+    ProgressFromTo* clone() const override;
     bool init(float duration, float fromPercent, float toPercent);
     void update(float t) override;
 

@@ -11,6 +11,10 @@
 
 namespace engine {
 
+/// How a texture is sampled between its pixels: blended (Linear) or the nearest pixel
+/// (Nearest: hard pixel edges, no blur where two copies of a picture meet).
+enum class TextureFilter { Linear, Nearest };
+
 class Texture2D : public Ref {
 public:
     Texture2D() = default;
@@ -34,6 +38,10 @@ public:
     const std::string& getPath() const { return m_path; }
     void setPath(const std::string& path) { m_path = path; }
 
+    /// Sampling, Linear by default; the renderer applies a change at the next draw.
+    void setFilter(TextureFilter filter) { m_filter = filter; }
+    TextureFilter getFilter() const { return m_filter; }
+
     /// The renderer's handle (0 = not uploaded yet).
     unsigned getBackendHandle() const { return m_backendHandle; }
     void setBackendHandle(unsigned handle) { m_backendHandle = handle; }
@@ -44,6 +52,7 @@ private:
     RefPtr<Image> m_image;
     std::string m_path;
     unsigned m_backendHandle = 0;
+    TextureFilter m_filter = TextureFilter::Linear;
 };
 
 }  // namespace engine

@@ -92,10 +92,15 @@ struct GLRenderer::Impl {
     int limit = 0;
     size_t lastDrawCalls = 0;
 
-    std::unordered_map<Texture2D*, GLuint> textures;
+    struct Uploaded {
+        GLuint name;
+        TextureFilter filter;  // the filtering the GL texture has now
+    };
+    std::unordered_map<Texture2D*, Uploaded> textures;
     std::unordered_set<Texture2D*> tooLarge;
     std::vector<GLuint> pendingDeletes;  // names of destroyed textures, deleted with a context current
     bool warnedIndices = false;
+    bool rebound = false;  // textureName bound a texture of its own (upload, filter change)
 
     DrawList list;
     std::vector<uint16_t> shortIndices;
@@ -124,7 +129,7 @@ struct GLRenderer::Impl {
             r->tooLarge.erase(texture);
             auto it = r->textures.find(texture);
             if (it == r->textures.end()) continue;
-            r->pendingDeletes.push_back(it->second);
+            r->pendingDeletes.push_back(it->second.name);
             r->textures.erase(it);
         }
     }
@@ -137,9 +142,24 @@ struct GLRenderer::Impl {
         pendingDeletes.clear();
     }
 
+    // Filtering of the bound texture.
+    static void setFilter(TextureFilter filter) {
+        const GLint f = filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    }
+
     GLuint textureName(Texture2D* texture) {
         auto it = textures.find(texture);
-        if (it != textures.end()) return it->second;
+        if (it != textures.end()) {
+            if (it->second.filter != texture->getFilter()) {
+                glBindTexture(GL_TEXTURE_2D, it->second.name);
+                rebound = true;
+                setFilter(texture->getFilter());
+                it->second.filter = texture->getFilter();
+            }
+            return it->second.name;
+        }
         if (tooLarge.count(texture)) return 0;
         const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
         if (w <= 0 || h <= 0 || !texture->getPixels()) return 0;
@@ -152,9 +172,9 @@ struct GLRenderer::Impl {
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
+        rebound = true;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        setFilter(texture->getFilter());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->getPixels());
@@ -165,7 +185,7 @@ struct GLRenderer::Impl {
             tooLarge.insert(texture);
             return 0;
         }
-        textures[texture] = name;
+        textures[texture] = Uploaded{name, texture->getFilter()};
         texture->setBackendHandle(name);
         return name;
     }
@@ -263,8 +283,8 @@ GLRenderer::~GLRenderer() {
     auto& list = Impl::liveRenderers();
     list.erase(std::remove(list.begin(), list.end(), m_impl.get()), list.end());
     // The GL objects go with the context; textures that outlive it must upload again elsewhere.
-    for (auto& [texture, name] : m_impl->textures)
-        if (texture->getBackendHandle() == name) texture->setBackendHandle(0);
+    for (auto& [texture, uploaded] : m_impl->textures)
+        if (texture->getBackendHandle() == uploaded.name) texture->setBackendHandle(0);
 }
 
 bool GLRenderer::init() {
@@ -407,6 +427,10 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
         if (b.shader != ShaderKind::Solid) {
             if (!b.texture) continue;
             tex = d.textureName(b.texture);
+            if (d.rebound) {
+                currentTexture = ~0u;  // the binding changed behind the loop's back
+                d.rebound = false;
+            }
             if (!tex) continue;  // too large or empty: drawn as nothing
         }
         const bool stencilWrite = d.writingStencil();

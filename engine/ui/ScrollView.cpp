@@ -2,9 +2,19 @@
 
 #include <cmath>
 
+#include "engine/core/Director.h"
 #include "engine/core/RenderQueue.h"
 
 namespace engine::ui {
+
+namespace {
+constexpr double kVelocityWindow = 0.1;  // seconds of finger movement that set the fling speed
+constexpr float kFriction = 4.f;         // per second: a fling at v travels about v / 4 points
+constexpr float kEdgeDamping = 25.f;     // per second, while past an end
+constexpr float kStopSpeed = 15.f;       // points per second
+constexpr float kMaxOvershoot = 0.2f;    // of the window's size along the axis
+constexpr float kSpringRate = 12.f;      // per second, back to the end
+}  // namespace
 
 ScrollView* ScrollView::create() { return createAutoreleased<ScrollView>(); }
 
@@ -39,7 +49,10 @@ void ScrollView::setInnerContainerSize(const Size& size) {
 
 const Size& ScrollView::getInnerContainerSize() const { return m_inner->getContentSize(); }
 
-void ScrollView::setInnerContainerPosition(const Vec2& position) { m_inner->setPosition(position); }
+void ScrollView::setInnerContainerPosition(const Vec2& position) {
+    stopAutoScroll();
+    m_inner->setPosition(position);
+}
 
 const Vec2& ScrollView::getInnerContainerPosition() const { return m_inner->getPosition(); }
 
@@ -53,20 +66,20 @@ Vec2 ScrollView::clamped(const Vec2& p) const {
     return Vec2(clampValue(p.x, lo.x, 0.f), clampValue(p.y, lo.y, 0.f));
 }
 
-void ScrollView::jumpToTop() { m_inner->setPosition(Vec2(m_inner->getPositionX(), minPosition().y)); }
-void ScrollView::jumpToBottom() { m_inner->setPosition(Vec2(m_inner->getPositionX(), 0.f)); }
-void ScrollView::jumpToLeft() { m_inner->setPosition(Vec2(0.f, m_inner->getPositionY())); }
-void ScrollView::jumpToRight() { m_inner->setPosition(Vec2(minPosition().x, m_inner->getPositionY())); }
+void ScrollView::jumpToTop() { setInnerContainerPosition(Vec2(m_inner->getPositionX(), minPosition().y)); }
+void ScrollView::jumpToBottom() { setInnerContainerPosition(Vec2(m_inner->getPositionX(), 0.f)); }
+void ScrollView::jumpToLeft() { setInnerContainerPosition(Vec2(0.f, m_inner->getPositionY())); }
+void ScrollView::jumpToRight() { setInnerContainerPosition(Vec2(minPosition().x, m_inner->getPositionY())); }
 
 void ScrollView::jumpToPercentVertical(float percent) {
     const float p = clampValue(percent, 0.f, 100.f) / 100.f;
     const float lo = minPosition().y;
-    m_inner->setPosition(Vec2(m_inner->getPositionX(), lo - lo * p));
+    setInnerContainerPosition(Vec2(m_inner->getPositionX(), lo - lo * p));
 }
 
 void ScrollView::jumpToPercentHorizontal(float percent) {
     const float p = clampValue(percent, 0.f, 100.f) / 100.f;
-    m_inner->setPosition(Vec2(minPosition().x * p, m_inner->getPositionY()));
+    setInnerContainerPosition(Vec2(minPosition().x * p, m_inner->getPositionY()));
 }
 
 // --- children
@@ -83,19 +96,62 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
 
 void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { m_inner->removeAllChildrenWithCleanup(cleanup); }
 
+Node* ScrollView::getChildByName(const std::string& name) const {
+    if (Node* own = Node::getChildByName(name)) return own;
+    return m_inner ? m_inner->getChildByName(name) : nullptr;
+}
+
+Node* ScrollView::getChildByTag(int tag) const {
+    if (Node* own = Node::getChildByTag(tag)) return own;
+    return m_inner ? m_inner->getChildByTag(tag) : nullptr;
+}
+
 // --- dragging
 
 void ScrollView::startTracking(Touch* touch) {
+    // A finger on a moving list stops it; it may drag it on from where it is.
+    m_caughtFling = m_flinging;
+    m_flinging = false;
+    m_velocity = Vec2::ZERO;
     m_tracking = true;
     m_dragging = false;
     m_springing = false;
     m_touchId = touch->getID();
     m_touchStart = m_touchLast = touch->getLocation();
+    m_samples.clear();
+    addSample(m_touchStart);
+}
+
+void ScrollView::addSample(const Vec2& location) {
+    const double now = Director::getInstance()->getTotalTime();
+    m_samples.push_back({now, location});
+    // Keep what the velocity needs: the samples of the window and one before it.
+    size_t drop = 0;
+    while (drop + 1 < m_samples.size() && m_samples[drop + 1].time <= now - kVelocityWindow) ++drop;
+    m_samples.erase(m_samples.begin(), m_samples.begin() + long(drop));
+}
+
+Vec2 ScrollView::releaseVelocity() const {
+    if (m_samples.size() < 2) return Vec2::ZERO;
+    const Sample& last = m_samples.back();
+    const Sample* first = &m_samples.front();
+    for (const Sample& s : m_samples)
+        if (s.time >= last.time - kVelocityWindow) {
+            first = &s;
+            break;
+        }
+    const double span = last.time - first->time;
+    if (span <= 0.0) return Vec2::ZERO;
+    Vec2 v = (last.location - first->location) * float(1.0 / span);
+    if (m_direction == Direction::VERTICAL) v.x = 0.f;
+    if (m_direction == Direction::HORIZONTAL) v.y = 0.f;
+    return v;
 }
 
 void ScrollView::trackMove(Touch* touch, Widget* sender) {
     if (!m_tracking || touch->getID() != m_touchId || m_direction == Direction::NONE) return;
     const Vec2 loc = touch->getLocation();
+    addSample(loc);
     Vec2 delta = loc - m_touchLast;
     m_touchLast = loc;
     if (!m_dragging) {
@@ -118,28 +174,93 @@ void ScrollView::trackMove(Touch* touch, Widget* sender) {
     m_inner->setPosition(next);
 }
 
-void ScrollView::stopTracking() {
+void ScrollView::stopTracking(Touch* touch, bool released) {
+    const bool dragged = m_dragging;
+    if (released && touch) addSample(touch->getLocation());
+    const Vec2 velocity = released && dragged ? releaseVelocity() : Vec2::ZERO;
     m_tracking = false;
     m_dragging = false;
+    m_caughtFling = false;
     m_touchId = -1;
+    m_samples.clear();
+    if (!isRunning()) {
+        m_inner->setPosition(clamped(m_inner->getPosition()));
+        return;
+    }
     Vec2 rest = clamped(m_inner->getPosition());
-    if (rest == m_inner->getPosition()) return;
-    if (m_bounce && isRunning()) {
-        m_springing = true;
+    if (rest != m_inner->getPosition()) {
+        // Released past an end: back to it, whatever the speed.
+        if (m_bounce) {
+            m_springing = true;
+            scheduleUpdate();
+        } else {
+            m_inner->setPosition(rest);
+        }
+        return;
+    }
+    if (velocity.length() >= kFlingMinSpeed) {
+        m_flinging = true;
+        m_velocity = velocity;
         scheduleUpdate();
-    } else {
-        m_inner->setPosition(rest);
+    }
+}
+
+void ScrollView::stopAutoScroll() {
+    m_flinging = false;
+    m_springing = false;
+    m_velocity = Vec2::ZERO;
+}
+
+// One frame of a fling, axis by axis: friction inside the bounds; at an end either a stop
+// (no bounce) or a strongly damped overshoot that turns into the spring back.
+void ScrollView::stepFling(float dt) {
+    Vec2 pos = m_inner->getPosition();
+    const Vec2 lo = minPosition();
+    float* p[2] = {&pos.x, &pos.y};
+    float* v[2] = {&m_velocity.x, &m_velocity.y};
+    const float low[2] = {lo.x, lo.y};
+    const float window[2] = {m_contentSize.width, m_contentSize.height};
+    bool moving = false, outside = false;
+    for (int axis = 0; axis < 2; ++axis) {
+        float& x = *p[axis];
+        float& vel = *v[axis];
+        if (vel == 0.f) continue;
+        x += vel * dt;
+        const float bounded = clampValue(x, low[axis], 0.f);
+        if (bounded == x) {
+            vel *= std::exp(-kFriction * dt);
+        } else if (!m_bounce) {
+            x = bounded;
+            vel = 0.f;
+        } else {
+            outside = true;
+            vel *= std::exp(-kEdgeDamping * dt);
+            if (std::fabs(x - bounded) >= kMaxOvershoot * window[axis]) vel = 0.f;
+        }
+        if (std::fabs(vel) < kStopSpeed) vel = 0.f;
+        moving = moving || vel != 0.f;
+    }
+    m_inner->setPosition(pos);
+    if (!moving) {
+        m_flinging = false;
+        m_velocity = Vec2::ZERO;
+        if (outside || clamped(pos) != pos) m_springing = m_bounce;
+        if (!m_bounce) m_inner->setPosition(clamped(pos));
     }
 }
 
 void ScrollView::update(float dt) {
+    if (m_flinging) {
+        stepFling(dt);
+        return;
+    }
     if (!m_springing) {
         unscheduleUpdate();
         return;
     }
     Vec2 pos = m_inner->getPosition();
     Vec2 rest = clamped(pos);
-    float k = clampValue(dt * 12.f, 0.f, 1.f);
+    float k = clampValue(dt * kSpringRate, 0.f, 1.f);
     Vec2 next = pos + (rest - pos) * k;
     if ((rest - next).length() < 0.5f) {
         next = rest;
@@ -163,12 +284,12 @@ void ScrollView::onTouchMoved(Touch* touch, Event* event) {
 
 void ScrollView::onTouchEnded(Touch* touch, Event* event) {
     Widget::onTouchEnded(touch, event);
-    if (m_tracking && touch->getID() == m_touchId) stopTracking();
+    if (m_tracking && touch->getID() == m_touchId) stopTracking(touch, true);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
     Widget::onTouchCancelled(touch, event);
-    if (m_tracking && touch->getID() == m_touchId) stopTracking();
+    if (m_tracking && touch->getID() == m_touchId) stopTracking(touch, false);
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
@@ -180,7 +301,11 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
             case TouchEventType::MOVED: trackMove(touch, sender); break;
             case TouchEventType::ENDED:
             case TouchEventType::CANCELED:
-                if (m_tracking && touch->getID() == m_touchId) stopTracking();
+                if (m_tracking && touch->getID() == m_touchId) {
+                    // A touch that stopped a moving list is not a tap on the child.
+                    if (m_caughtFling && sender) sender->cancelTouch();
+                    stopTracking(touch, type == TouchEventType::ENDED);
+                }
                 break;
         }
     }

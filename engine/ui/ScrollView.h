@@ -5,7 +5,15 @@
 // springs back when released. A drag that starts on a child widget (a button) is taken
 // over once the finger has moved more than a few points, and the child reports CANCELED;
 // shorter movements leave the tap to the child.
+//
+// A fast drag flings the list: released at speed, the container goes on moving and slows
+// down (friction), and stops at an end: at once without bounce, with bounce after a short,
+// quickly damped overshoot from which it springs back. A touch that catches a moving list
+// stops it and is never a tap on a child. Child lookups by name or tag also search the
+// inner container.
 #pragma once
+
+#include <vector>
 
 #include "engine/ui/Widget.h"
 
@@ -16,6 +24,8 @@ public:
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };
     /// Movement (points) after which a touch on a child becomes a drag of the view.
     static constexpr float kDragThreshold = 8.f;
+    /// Release speed (points per second) from which a drag flings the list.
+    static constexpr float kFlingMinSpeed = 150.f;
 
     static ScrollView* create();
     bool init() override;
@@ -36,6 +46,10 @@ public:
     bool isClippingEnabled() const { return m_clipping; }
     /// True while a drag is moving the container.
     bool isDragging() const { return m_dragging; }
+    /// True while the container moves on after a fling.
+    bool isFlinging() const { return m_flinging; }
+    /// The fling's speed now, points per second.
+    const Vec2& getFlingVelocity() const { return m_velocity; }
 
     void jumpToTop();
     void jumpToBottom();
@@ -53,6 +67,9 @@ public:
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
+    /// The view's own children first, then the inner container's.
+    Node* getChildByName(const std::string& name) const override;
+    Node* getChildByTag(int tag) const override;
 
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
     void update(float dt) override;
@@ -69,9 +86,18 @@ protected:
     bool isClippingChildren() const override { return m_clipping; }
 
 private:
+    struct Sample {
+        double time;
+        Vec2 location;
+    };
     void startTracking(Touch* touch);
     void trackMove(Touch* touch, Widget* sender);
-    void stopTracking();
+    /// `released`: the finger was lifted (a cancelled touch never flings).
+    void stopTracking(Touch* touch, bool released);
+    void stopAutoScroll();
+    void addSample(const Vec2& location);
+    Vec2 releaseVelocity() const;
+    void stepFling(float dt);
     Vec2 clamped(const Vec2& p) const;
     Vec2 minPosition() const;
 
@@ -82,6 +108,10 @@ private:
     bool m_tracking = false;
     bool m_dragging = false;
     bool m_springing = false;
+    bool m_flinging = false;
+    bool m_caughtFling = false;  // the tracked touch stopped a fling
+    Vec2 m_velocity;
+    std::vector<Sample> m_samples;  // recent finger locations of the tracked touch
     int m_touchId = -1;
     Vec2 m_touchStart, m_touchLast;
     Vec2 m_dragRaw;  // where the drag would put the container without bounds

@@ -180,4 +180,180 @@ TEST_F(ActionsTest, ActionsOfANodeOffStageWaitUntilItEnters) {
     EXPECT_EQ(offStage->getPositionX(), 10.f);
 }
 
+TEST_F(ActionsTest, CloneIsAFreshCopyThatRunsLikeTheOriginal) {
+    int calls = 0;
+    const std::function<FiniteTimeAction*()> makers[] = {
+        [] { return MoveBy::create(0.3f, Vec2(30, -10)); },
+        [] { return MoveTo::create(0.3f, Vec2(7, 8)); },
+        [] { return ScaleTo::create(0.3f, 2.f, 3.f); },
+        [] { return ScaleBy::create(0.3f, 4.f); },
+        [] { return RotateTo::create(0.3f, 100.f); },
+        [] { return RotateBy::create(0.3f, 200.f); },
+        [] { return JumpBy::create(0.3f, Vec2(10, 0), 30.f, 2); },
+        [] { return JumpTo::create(0.3f, Vec2(-5, 5), 30.f, 1); },
+        [] { return FadeTo::create(0.3f, 40); },
+        [] { return FadeOut::create(0.3f); },
+        [] { return TintTo::create(0.3f, 10, 20, 30); },
+        [] { return Blink::create(0.3f, 3); },
+        [] { return Hide::create(); },
+        [] { return Place::create(Vec2(3, 4)); },
+        [] { return Repeat::create(Sequence::create(ScaleBy::create(0.1f, 2.f), DelayTime::create(0.05f)), 3); },
+        [&] {
+            return Sequence::create(MoveBy::create(0.2f, Vec2(10, 0)), CallFunc::create([&] { ++calls; }),
+                                    Spawn::create(FadeTo::create(0.1f, 9), RotateBy::create(0.2f, 45.f)));
+        },
+    };
+    auto reset = [](Node* n) {
+        n->setPosition(100, 50);
+        n->setScale(0.5f);
+        n->setRotation(10.f);
+        n->setOpacity(255);
+        n->setColor(Color3B::WHITE);
+        n->setVisible(true);
+    };
+    Node* copyNode = Node::create();
+    scene->addChild(copyNode);
+    int index = 0;
+    for (const auto& make : makers) {
+        SCOPED_TRACE(index++);
+        calls = 0;
+        node->stopAllActions();
+        reset(node);
+        reset(copyNode);
+        RefPtr<FiniteTimeAction> original = make();
+        original->setTag(42);
+        node->runAction(original.get());
+        driver.step(4);  // the original is under way when it is copied
+        RefPtr<FiniteTimeAction> copy = original->clone();
+        ASSERT_NE(copy.get(), original.get());
+        EXPECT_EQ(copy->getTag(), 42);
+        EXPECT_FLOAT_EQ(copy->getDuration(), original->getDuration());
+        // Replay the original's start on the node the copy runs on: both begin alike.
+        reset(node);
+        node->stopAllActions();
+        node->runAction(original->clone());
+        copyNode->runAction(copy.get());
+        driver.advance(1.f);
+        EXPECT_EQ(copyNode->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(copyNode->getPosition(), node->getPosition());
+        EXPECT_FLOAT_EQ(copyNode->getScaleX(), node->getScaleX());
+        EXPECT_FLOAT_EQ(copyNode->getScaleY(), node->getScaleY());
+        EXPECT_FLOAT_EQ(copyNode->getRotation(), node->getRotation());
+        EXPECT_EQ(copyNode->getOpacity(), node->getOpacity());
+        EXPECT_EQ(copyNode->getColor(), node->getColor());
+        EXPECT_EQ(copyNode->isVisible(), node->isVisible());
+    }
+    EXPECT_EQ(calls, 2);  // the last sequence's call-back ran once in each copy
+
+    // A copy of a forever-repeating action repeats too.
+    node->stopAllActions();
+    node->setRotation(0.f);
+    RefPtr<RepeatForever> spin = RepeatForever::create(RotateBy::create(0.25f, 150.f));
+    node->runAction(spin->clone());
+    driver.step(1 + 30);
+    EXPECT_FLOAT_EQ(node->getRotation(), 300.f);
+}
+
+// Relative actions add up with each other and with direct moves; absolute ones do not.
+struct RelativeActionsTest : ActionsTest {
+    int drifted = 0;
+    // Moves the node 0.3 points left every frame, as code outside any action would.
+    void drift() {
+        node->schedule([this](float) {
+            node->setPositionX(node->getPositionX() - 0.3f);
+            ++drifted;
+        }, "drift");
+    }
+    static constexpr float kPush = 499.99997f;
+};
+
+TEST_F(RelativeActionsTest, DriftPlusAJumpInPlace) {
+    node->setPosition(100, 0);
+    drift();
+    node->runAction(JumpBy::create(1.2f, Vec2::ZERO, 20.f, 1));
+    driver.step(1 + 36);  // half-way: 0.6 s
+    EXPECT_NEAR(node->getPositionY(), 20.f, 1e-3f);
+    EXPECT_NEAR(node->getPositionX(), 100.f - 0.3f * drifted, 1e-3f);
+    driver.step(60);
+    EXPECT_NEAR(node->getPositionY(), 0.f, 1e-4f);
+    EXPECT_NEAR(node->getPositionX(), 100.f - 0.3f * drifted, 1e-3f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(RelativeActionsTest, PushThatStartsInsideAJumpAndOneThatOutlastsIt) {
+    struct Case {
+        const char* name;
+        float jump;         // duration of the jump
+        int pushAfter;      // frames into the jump when the push starts
+        int sampleAt;       // frames after the push starts: a point inside both
+    };
+    const Case cases[] = {
+        {"push inside the jump", 1.3f, 12, 30},
+        {"push outlasts the jump", 0.5f, 6, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        node->stopAllActions();
+        node->unschedule("drift");
+        drifted = 0;
+        node->setPosition(0, 0);
+        drift();
+        auto* jump = JumpBy::create(c.jump, Vec2::ZERO, 20.f, 1);
+        node->runAction(jump);
+        driver.step(1 + c.pushAfter);
+        node->runAction(MoveBy::create(1.f, Vec2(kPush, 0)));
+        driver.step(1 + c.sampleAt);
+        // Both are under way: the height is the jump's, the x the push's share plus the drift.
+        const float jumpT = (c.pushAfter + 1 + c.sampleAt) / 60.f / c.jump;
+        EXPECT_NEAR(node->getPositionY(), 80.f * jumpT * (1.f - jumpT), 0.05f);
+        EXPECT_NEAR(node->getPositionX(), kPush * c.sampleAt / 60.f - 0.3f * drifted, 0.05f);
+        driver.advance(2.f);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+        EXPECT_NEAR(node->getPositionY(), 0.f, 1e-4f);
+        EXPECT_NEAR(node->getPositionX(), kPush - 0.3f * drifted, 1e-2f);
+    }
+}
+
+TEST_F(RelativeActionsTest, NudgesDuringALaneMove) {
+    // A lane move of 128 up in 0.1 s while a timer nudges the node 4 right every 0.032 s.
+    node->setPosition(100, 200);
+    int nudges = 0;
+    node->schedule([&](float dt) {
+        node->runAction(MoveBy::create(dt, Vec2(4, 0)));
+        ++nudges;
+    }, 0.032f, "nudge");
+    node->runAction(MoveBy::create(0.1f, Vec2(0, 128)));
+    driver.advance(0.5f);
+    node->unschedule("nudge");
+    driver.advance(0.2f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 328.f);
+    EXPECT_NEAR(node->getPositionX(), 100.f + 4.f * nudges, 1e-3f);
+    EXPECT_GT(nudges, 10);
+}
+
+TEST_F(RelativeActionsTest, RotationsAndScalesAddUpAbsoluteActionsEndOnTheirTarget) {
+    node->setRotation(0.f);
+    node->setScale(1.f);
+    node->setPosition(0, 0);
+    node->runAction(RotateBy::create(0.5f, 90.f));
+    node->runAction(RotateBy::create(0.25f, 30.f));
+    node->runAction(ScaleBy::create(0.5f, 2.f));
+    node->runAction(ScaleBy::create(0.5f, 3.f));
+    node->runAction(MoveTo::create(0.5f, Vec2(50, 60)));
+    drift();
+    driver.step(1 + 30);
+    // The move ended on its point in this frame's action step, whatever the drift did
+    // before; the drift then took its 0.3 of this frame.
+    EXPECT_GT(drifted, 20);
+    EXPECT_NEAR(node->getPositionX(), 50.f - 0.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 60.f);
+    EXPECT_FLOAT_EQ(node->getRotation(), 120.f);
+    EXPECT_NEAR(node->getScale(), 6.f, 1e-4f);
+
+    node->runAction(JumpTo::create(0.3f, Vec2(10, 10), 40.f, 2));
+    driver.step(1 + 18);
+    EXPECT_NEAR(node->getPositionX(), 10.f - 0.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(node->getPositionY(), 10.f);
+}
+
 }  // namespace

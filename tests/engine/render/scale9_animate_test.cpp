@@ -72,7 +72,7 @@ TEST_F(Scale9, MissingPictureIsAnEmptyNode) {
 
 class Animate_ : public RenderTest {};
 
-TEST_F(Animate_, ShowsEachFrameForItsDelayLoopsAndRestoresTheFirst) {
+TEST_F(Animate_, ShowsEachFrameForItsDelayLoopsAndRestoresTheFirstWhenAsked) {
     RefPtr<Texture2D> strip = makeTexture(40, 10, [](int x, int) -> Rgba {
         return x < 10 ? Rgba{255, 0, 0, 255} : x < 20 ? Rgba{0, 255, 0, 255} : x < 30 ? Rgba{0, 0, 255, 255}
                                                                                 : Rgba{255, 255, 255, 255};
@@ -86,6 +86,8 @@ TEST_F(Animate_, ShowsEachFrameForItsDelayLoopsAndRestoresTheFirst) {
     s->setScale(4.f);
     scene->addChild(s);
     Animation* anim = Animation::createWithSpriteFrames(frames, 0.1f, 2);
+    EXPECT_FALSE(anim->getRestoreOriginalFrame());
+    anim->setRestoreOriginalFrame(true);
     auto* animate = Animate::create(anim);
     EXPECT_FLOAT_EQ(animate->getDuration(), 0.6f);
     s->runAction(animate);
@@ -108,12 +110,24 @@ TEST_F(Animate_, ShowsEachFrameForItsDelayLoopsAndRestoresTheFirst) {
     EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
     EXPECT_TRUE(s->isFrameDisplayed(idle.get()));  // back to the frame it had before
 
-    // Without restoring, the last frame stays.
-    s->setSpriteFrame(frames[0]);
-    Animation* once = Animation::createWithSpriteFrames({frames[0], frames[1]}, 0.05f);
-    once->setRestoreOriginalFrame(false);
-    s->runAction(Animate::create(once));
-    for (int i = 0; i < 10; ++i) frame();
+    // By default the last frame stays: a run forwards, then one backwards (a pump nozzle
+    // going out and back) never flashes the first frame in between.
+    s->setSpriteFrame(idle.get());
+    RefPtr<Animation> out = Animation::createWithSpriteFrames({frames[0], frames[1], frames[2]}, 0.05f);
+    RefPtr<Animation> back = Animation::createWithSpriteFrames({frames[2], frames[1], frames[0]}, 0.05f);
+    s->runAction(Animate::create(out.get()));
+    for (int i = 0; i < 12; ++i) frame();
+    EXPECT_EQ(s->getNumberOfRunningActions(), 0u);
+    EXPECT_TRUE(s->isFrameDisplayed(frames[2]));
+    EXPECT_STREQ(colourName(), "b");
+    s->runAction(Animate::create(back.get()));
+    for (int i = 0; i < 12; ++i) frame();
+    EXPECT_TRUE(s->isFrameDisplayed(frames[0]));
+
+    // Stopped half-way, it keeps the frame it had reached.
+    s->runAction(Animate::create(out.get()));
+    for (int i = 0; i < 5; ++i) frame();
+    s->stopAllActions();
     EXPECT_TRUE(s->isFrameDisplayed(frames[1]));
 }
 

@@ -284,5 +284,35 @@ TEST_F(SpritePixels, SetSpriteFrameAndTextureSwitchThePicture) {
     EXPECT_PIXEL(at(208, 200), {0, 0, 0, 255});
 }
 
+TEST_F(SpritePixels, NearestFilteringKeepsHardTexelEdgesLinearBlendsThem) {
+    // Two texels, black and white, stretched to 200 x 100 points: x 540..740, edge at 640.
+    RefPtr<Texture2D> tex = makeTexture(2, 1, [](int x, int) -> Rgba {
+        return x == 0 ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+    });
+    EXPECT_EQ(tex->getFilter(), TextureFilter::Linear);
+    auto* s = Sprite::createWithTexture(tex.get());
+    s->setScale(100.f);
+    s->setPosition(640, 360);
+    scene->addChild(s);
+    struct Case {
+        TextureFilter filter;
+        int left, right;  // grey level 20 points either side of the edge
+    };
+    // Linear blends between texel centres (x 590 and 690); nearest takes one texel or the
+    // other. The second linear case shows that a change after the upload is applied.
+    const Case cases[] = {
+        {TextureFilter::Linear, 77, 178},
+        {TextureFilter::Nearest, 0, 255},
+        {TextureFilter::Linear, 77, 178},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.filter));
+        tex->setFilter(c.filter);
+        frame();
+        EXPECT_PIXEL(at(620, 360), {c.left, c.left, c.left, 255});
+        EXPECT_PIXEL(at(660, 360), {c.right, c.right, c.right, 255});
+    }
+}
+
 }  // namespace
 }  // namespace engine::test

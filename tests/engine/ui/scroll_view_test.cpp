@@ -2,6 +2,10 @@
 // (bouncing past them and back when bounce is on), children go into the container and are
 // clipped to the window, taps still reach the children, and a drag that starts on a child
 // button is taken over.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "UiFixture.h"
 #include "engine/core/RenderQueue.h"
 #include "engine/input/EventDispatcher.h"
@@ -27,6 +31,18 @@ struct ScrollViewTest : UiTest {
         scene->addChild(view, 9);
     }
     float innerY() const { return view->getInnerContainerPosition().y; }
+    // A drag whose finger rests (0.2 s) before it is lifted: the list does not fling.
+    void dragAndHold(Vec2 a, Vec2 b, int frames) {
+        driver.press(a);
+        driver.step();
+        for (int i = 1; i <= frames; ++i) {
+            driver.move(a + (b - a) * (float(i) / frames));
+            driver.step();
+        }
+        driver.step(12);
+        driver.release(b);
+        driver.step();
+    }
     // A button at container point (50, y).
     ui::Button* item(const std::string& name, float y) {
         auto* b = ui::Button::create("item.png", "item.png", "item.png", ui::Widget::TextureResType::PLIST);
@@ -54,14 +70,14 @@ TEST_F(ScrollViewTest, StartsAtTheTopAndChildrenGoIntoTheContainer) {
 }
 
 TEST_F(ScrollViewTest, DragMovesTheContainerAlongTheDirectionOnly) {
-    driver.drag(Vec2(640, 300), Vec2(660, 450), 10);
+    dragAndHold(Vec2(640, 300), Vec2(660, 450), 10);
     EXPECT_FLOAT_EQ(innerY(), -585.f + 150.f);
     EXPECT_FLOAT_EQ(view->getInnerContainerPosition().x, 0.f);
 
     view->setDirection(ui::ScrollView::Direction::HORIZONTAL);
     view->setInnerContainerSize(Size(600, 1000));
     view->jumpToLeft();
-    driver.drag(Vec2(680, 300), Vec2(600, 400), 8);
+    dragAndHold(Vec2(680, 300), Vec2(600, 400), 8);
     EXPECT_FLOAT_EQ(view->getInnerContainerPosition().x, -80.f);
     EXPECT_FLOAT_EQ(innerY(), -435.f);
 }
@@ -98,14 +114,14 @@ TEST_F(ScrollViewTest, TapOnAChildButtonReachesIt) {
 
 TEST_F(ScrollViewTest, DragStartedOnAChildScrollsAndCancelsTheChild) {
     item("color5", 950);  // world y 517.5
-    driver.drag(Vec2(640, 517), Vec2(640, 617), 5);
+    dragAndHold(Vec2(640, 517), Vec2(640, 617), 5);
     EXPECT_EQ(log.phases(), (Events{"color5 BEGAN", "color5 CANCELED"}));
     EXPECT_FLOAT_EQ(innerY(), -485.f);
     // The child now spans y 577.5..657.5, above the window's top (567.5): clipped away, not hit.
     log.events.clear();
     driver.tap(Vec2(640, 600));
     EXPECT_TRUE(log.events.empty());
-    driver.drag(Vec2(640, 300), Vec2(640, 420), 6);  // on no child: a plain scroll
+    dragAndHold(Vec2(640, 300), Vec2(640, 420), 6);  // on no child: a plain scroll
     EXPECT_FLOAT_EQ(innerY(), -365.f);
 }
 
@@ -160,6 +176,119 @@ TEST_F(ScrollViewTest, ChildrenAreDrawnInsideAClipRegionOfTheWindow) {
     const Vertex& bl = q.vertices()[q.indices()[c[1].firstIndex]];
     EXPECT_FLOAT_EQ(bl.x, 590.f);
     EXPECT_FLOAT_EQ(bl.y, 152.5f);
+}
+
+TEST_F(ScrollViewTest, AFastDragFlingsSlowsDownAndStopsAtTheEnd) {
+    struct Case {
+        const char* name;
+        bool bounce;
+        float up;     // points the finger moves up, in 2 moves
+        bool fling;
+        bool reachesEnd;
+    };
+    const Case cases[] = {
+        {"short fling stops inside", false, 30, true, false},
+        {"long fling stops at the end", false, 100, true, true},
+        {"long fling with bounce overshoots and springs back", true, 100, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setBounceEnabled(c.bounce);
+        view->jumpToTop();
+        driver.drag(Vec2(640, 300), Vec2(640, 300 + c.up), 2);  // lifted while moving
+        const float released = -585.f + c.up;
+        EXPECT_EQ(view->isFlinging(), c.fling);
+        float last = innerY(), lastSpeed = 1e9f, highest = last;
+        int frames = 0;
+        while (view->isFlinging() && frames < 600) {
+            driver.step();
+            const float speed = innerY() - last;
+            EXPECT_LE(speed, lastSpeed + 1e-3f);  // never speeds up
+            lastSpeed = speed;
+            last = innerY();
+            highest = std::max(highest, last);
+            ++frames;
+        }
+        driver.advance(1.f);  // a spring back, if any
+        EXPECT_FALSE(view->isFlinging());
+        EXPECT_GT(frames, 5);
+        if (c.reachesEnd) {
+            EXPECT_FLOAT_EQ(innerY(), 0.f);
+            if (c.bounce) EXPECT_GT(highest, 0.f);
+            else EXPECT_LE(highest, 0.f);
+        } else {
+            EXPECT_GT(innerY(), released + 40.f);  // it went on after the release...
+            EXPECT_LT(innerY(), -100.f);           // ...and stopped well before the end
+        }
+    }
+    // A drag whose finger rests before the release does not fling.
+    view->jumpToTop();
+    dragAndHold(Vec2(640, 300), Vec2(640, 400), 2);
+    EXPECT_FALSE(view->isFlinging());
+    EXPECT_FLOAT_EQ(innerY(), -485.f);
+}
+
+TEST_F(ScrollViewTest, ATouchThatCatchesAMovingListStopsItAndIsNoTap) {
+    item("color5", 700);  // world y 267.5 while the list is at the top
+    driver.drag(Vec2(640, 170), Vec2(640, 200), 2);  // below the button: a short fling up
+    ASSERT_TRUE(view->isFlinging());
+    driver.step(3);
+    log.events.clear();
+    // Tap the button wherever it is now.
+    Node* button = view->getChildByName("color5");
+    const Vec2 at = HeadlessDriver::centerOf(button);
+    driver.press(at);
+    EXPECT_FALSE(view->isFlinging());
+    const float caught = innerY();
+    driver.step();
+    driver.release(at);
+    driver.step(10);
+    EXPECT_FLOAT_EQ(innerY(), caught);
+    EXPECT_EQ(log.phases(), (Events{"color5 BEGAN", "color5 CANCELED"}));
+    log.events.clear();
+    driver.tap(HeadlessDriver::centerOf(button));  // the list is still: a tap again
+    EXPECT_EQ(log.phases(), (Events{"color5 BEGAN", "color5 ENDED"}));
+}
+
+TEST_F(ScrollViewTest, LookupByNameAndTagAlsoSearchesTheInnerContainer) {
+    auto* b = item("color86", 800);
+    b->setTag(86);
+    Node* asNode = view;
+    EXPECT_EQ(asNode->getChildByName("color86"), b);
+    EXPECT_EQ(asNode->getChildByTag(86), b);
+    EXPECT_EQ(asNode->getChildByName("nothing"), nullptr);
+}
+
+// The catalog's set-up: a list centred on its point, items hung from their top edge at
+// scale 1.25, parked far away and brought back with its offset kept.
+TEST_F(ScrollViewTest, TapReachesAnItemDragScrollsAndAParkedListKeepsItsOffset) {
+    view->setAnchorPoint(Vec2(0.5f, 0.5f));
+    view->setInnerContainerSize(Size(100, 103.75f * 10));
+    view->setBounceEnabled(true);
+    std::vector<ui::Button*> items;
+    for (int p = 1; p <= 10; ++p) {
+        auto* b = item("color" + std::to_string(p), (0.992f - (p - 1) / 10.f) * 1037.5f);
+        b->setAnchorPoint(Vec2(0.5f, 1.f));
+        b->setScale(1.25f);
+        items.push_back(b);
+    }
+    driver.tap(HeadlessDriver::centerOf(items[1]));
+    EXPECT_EQ(log.phases(), (Events{"color2 BEGAN", "color2 ENDED"}));
+
+    log.events.clear();
+    const Vec2 from = HeadlessDriver::centerOf(items[2]);
+    dragAndHold(from, from + Vec2(0, 200), 8);
+    EXPECT_EQ(log.phases(), (Events{"color3 BEGAN", "color3 CANCELED"}));
+    const float offset = innerY();
+    EXPECT_NEAR(offset, 415.f - 1037.5f + 200.f, 1e-3f);
+
+    view->setPosition(640 - 2 * 1280, 360 - 2 * 720);  // parked
+    driver.step(5);
+    view->setPosition(640, 360);
+    EXPECT_FLOAT_EQ(innerY(), offset);
+    log.events.clear();
+    driver.tap(HeadlessDriver::centerOf(items[4]));
+    EXPECT_EQ(log.phases(), (Events{"color5 BEGAN", "color5 ENDED"}));
 }
 
 }  // namespace

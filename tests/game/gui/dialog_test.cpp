@@ -185,17 +185,59 @@ TEST_F(DialogTest, ShowMovesTheDialogToTheNewParent) {
     EXPECT_TRUE(Director::getInstance()->getEventDispatcher()->hasListenersForTarget(dialog));
 }
 
-TEST_F(DialogTest, SetPositionMovesTheBackgroundWhenThereIsOne) {
+TEST_F(DialogTest, SetPositionMovesTheBackgroundWhenThereIsOneAndTheGetterReadsIt) {
     wexUIDialog* plain = wexUIDialog::create();
     plain->setPosition(10.f, 20.f);
     EXPECT_EQ(plain->getPosition(), Vec2(10, 20));
-    EXPECT_EQ(plain->getDialogPosition(), Vec2(10, 20));
 
     wexUIDialog* framed = wexUIDialog::createWithBackground("panel.png", Color4B(0, 0, 0, 178));
     framed->setPosition(300.f, 200.f);
-    EXPECT_EQ(framed->getPosition(), Vec2(0, 0));
     EXPECT_EQ(framed->getBackground()->getPosition(), Vec2(300, 200));
-    EXPECT_EQ(framed->getDialogPosition(), Vec2(300, 200));
+    EXPECT_EQ(framed->getPosition(), Vec2(300, 200));
+    // The same through a Node pointer; the layer itself stays where it was.
+    Node* asNode = framed;
+    asNode->setPosition(50.f, 60.f);
+    EXPECT_EQ(framed->getBackground()->getPosition(), Vec2(50, 60));
+    EXPECT_EQ(framed->getPosition(), Vec2(50, 60));
+    EXPECT_EQ(asNode->getPosition(), Vec2(0, 0));
+}
+
+TEST_F(DialogTest, OneShowAndOneHideActionServeSeveralDialogsAsCopies) {
+    RefPtr<FiniteTimeAction> pop = ScaleTo::create(0.1f, 2.0f);
+    RefPtr<FiniteTimeAction> shrink = Sequence::create(DelayTime::create(0.1f), ScaleTo::create(0.1f, 0.5f));
+    std::vector<RefPtr<wexUIDialog>> dialogs;
+    for (int i = 0; i < 2; ++i) {
+        dialogs.emplace_back(wexUIDialog::createWithBackground("panel.png", Color4B(0, 0, 0, 178)));
+        dialogs.back()->setShowAct(pop.get());
+        dialogs.back()->setHideAct(shrink.get());
+    }
+    Node* first = Node::create();
+    Node* second = Node::create();
+    scene->addChild(first);
+    scene->addChild(second);
+    dialogs[0]->show(first);
+    driver->step(3);
+    dialogs[1]->show(second);  // while the first one's entrance is still running
+    driver->advance(0.3f);
+    for (auto& d : dialogs) EXPECT_FLOAT_EQ(d->getBackground()->getScale(), 2.0f);
+    EXPECT_EQ(pop->getTarget(), nullptr);  // the stored action itself never ran
+
+    dialogs[0]->hide();
+    dialogs[1]->hide();
+    driver->step(9);  // half-way through the shrink of both
+    for (auto& d : dialogs) {
+        EXPECT_LT(d->getBackground()->getScale(), 2.0f);
+        EXPECT_GT(d->getBackground()->getScale(), 0.5f);
+    }
+    driver->advance(0.2f);
+    for (auto& d : dialogs) EXPECT_EQ(d->getParent(), nullptr);
+    EXPECT_EQ(shrink->getTarget(), nullptr);
+
+    // Shown again, each plays the entrance from the start.
+    dialogs[0]->show(first);
+    EXPECT_FLOAT_EQ(dialogs[0]->getBackground()->getScale(), 0.95f);
+    driver->advance(0.2f);
+    EXPECT_FLOAT_EQ(dialogs[0]->getBackground()->getScale(), 2.0f);
 }
 
 }  // namespace
