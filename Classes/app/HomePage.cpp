@@ -4,7 +4,6 @@
 
 #include "gui/Common.h"
 #include "record/GameData.h"
-#include "app/GarageHandover.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -15,6 +14,7 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrameCache.h"
 #include "engine/gfx/TextureCache.h"
+#include "garage/GameScene.h"
 #include "gui/wexUIHelpers.h"
 
 using namespace engine;
@@ -116,7 +116,7 @@ void HomePage::loadSheets() {
 }
 
 void HomePage::openGarage() {
-    if (Scene* garage = createGarageScene()) Director::getInstance()->replaceScene(garage);
+    Director::getInstance()->replaceScene(GameScene::createScene());
 }
 
 void HomePage::addSpXing(float x, float y) {

@@ -57,6 +57,8 @@ TEST(RunnerStartup, LoadingHandsOverToTheHomePageWhoseBarFillsInThirtySteps) {
         runner.send("frames 1");
         ++frames;
         float p = barPercent(runner);
+        // The full bar opens the garage in the same frame once the sheets are in.
+        if (p < 0 && runner.send("scene") == "ok GameScene") p = 100.f;
         ASSERT_GE(p, last);
         // 4 a step below 80, then 2 a step; never past 100
         if (p <= 80.f) EXPECT_EQ(static_cast<int>(p) % 4, 0) << p;

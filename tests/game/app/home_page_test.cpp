@@ -1,6 +1,6 @@
 // The loading page and the home page over the baked set, in the headless driver: the
-// loading page hands over once both pictures are in, and by the time the home page's bar
-// is full every sheet's frames are in the cache and the record is set for the garage.
+// loading page hands over once both pictures are in, and the full bar opens the garage
+// with every sheet's frames in the cache and the record set for it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include "record/GameData.h"
 #include "app/HomePage.h"
 #include "app/Loading.h"
+#include "garage/GameScene.h"
 #include "engine/core/Director.h"
 #include "engine/gfx/ProgressTimer.h"
 #include "engine/gfx/SpriteFrameCache.h"
@@ -60,6 +61,10 @@ protected:
         return done();
     }
 
+    static GameScene* garage() {
+        Scene* s = Director::getInstance()->getRunningScene();
+        return s && !s->getChildren().empty() ? dynamic_cast<GameScene*>(s->getChildren().front()) : nullptr;
+    }
     static HomePage* homePage() {
         Scene* s = Director::getInstance()->getRunningScene();
         return s && !s->getChildren().empty() ? dynamic_cast<HomePage*>(s->getChildren().front()) : nullptr;
@@ -68,7 +73,7 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(HomePageFlow, LoadingHandsOverOnceAndTheFullBarFindsEverySheetLoaded) {
+TEST_F(HomePageFlow, LoadingHandsOverOnceAndTheFullBarOpensTheGarageWithEverySheetLoaded) {
     HeadlessDriver driver;
     GameData::getInstance()->setHomePageNum(5);
     GameData::getInstance()->setHeiBian(true);
@@ -81,8 +86,12 @@ TEST_F(HomePageFlow, LoadingHandsOverOnceAndTheFullBarFindsEverySheetLoaded) {
     EXPECT_NE(Director::getInstance()->getRunningScene(), loading);
     EXPECT_FALSE(Director::getInstance()->hasPendingScene());
 
-    ASSERT_TRUE(stepUntil(driver, [] { return homePage()->getProgressBar()->getPercentage() >= 100.f; }));
-    EXPECT_TRUE(homePage()->sheetsLoaded());
+    // The bar outlives its page so that its last value can be read once the garage is up.
+    RefPtr<ProgressTimer> bar(homePage()->getProgressBar());
+    ASSERT_TRUE(stepUntil(driver, [] { return garage() != nullptr; }));
+    EXPECT_EQ(bar->getPercentage(), 100.f);
+    EXPECT_FALSE(Director::getInstance()->hasPendingScene());
+    // The garage opens only once every sheet is in.
     for (const char* frame : {"1bisai_1_1.png", "bisai_5.png", "huawen_an_3_1.png", "zuoyoujian_.png"})
         EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName(frame), nullptr) << frame;
     EXPECT_EQ(GameData::getInstance()->getHomePageNum(), 2);

@@ -1,0 +1,41 @@
+#include "garage/Destinations.h"
+
+#include <set>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+
+namespace destinations {
+
+namespace {
+// The game's own scenes; null until the showroom and the level selection are built.
+constexpr SceneFactory kShowroom = nullptr;
+constexpr SceneFactory kLevelSelection = nullptr;
+
+SceneFactory s_showroomForTesting = nullptr;
+SceneFactory s_levelSelectionForTesting = nullptr;
+}  // namespace
+
+SceneFactory showroom() { return s_showroomForTesting ? s_showroomForTesting : kShowroom; }
+
+SceneFactory levelSelection() { return s_levelSelectionForTesting ? s_levelSelectionForTesting : kLevelSelection; }
+
+bool replaceWith(SceneFactory factory, const char* name) {
+    if (!factory) {
+        static std::set<std::string> logged;
+        if (logged.insert(name).second) ENGINE_LOG_WARN("GameScene", "the %s scene is missing; staying in the garage", name);
+        return false;
+    }
+    engine::Scene* scene = factory();
+    if (!scene) return false;
+    engine::Director::getInstance()->replaceScene(scene);
+    return true;
+}
+
+void setShowroomForTesting(SceneFactory factory) { s_showroomForTesting = factory; }
+
+void setLevelSelectionForTesting(SceneFactory factory) { s_levelSelectionForTesting = factory; }
+
+}  // namespace destinations

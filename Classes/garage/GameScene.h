@@ -1,0 +1,192 @@
+// GameScene: the garage, the game's hub. A strip of three stations side by side on the
+// main layer, one screen wide each — the repair station (layer at x 0), the wash bay
+// (-1 screen width) and the fuel pump with the way out (-2 screen widths) — with the
+// player's car standing on it and two arrows that drive the car from station to station.
+// The station shown is the record's getHomePageNum() (2, 3 or 4; 1 is the showroom).
+//
+// One class, its members spread over source files by what they hold:
+//   GameScene.cpp          the frame: making and destroying the scene, the build order,
+//                          the stations' strip and markers, the arrows, the back key,
+//                          the return to the foreground, the ownership lists
+//   GameSceneCar.cpp       the garage's car (its pieces kept for the catalog and the
+//                          services to change in place) and driving between stations
+//   GameSceneServices.cpp  the three stations and the way out of the garage
+//   GameSceneCatalog.cpp   the decoration catalog
+//   GameSceneLevel.cpp     the level and coin panel
+// The car's pictures come from wexUISp and garage/CarTables.h.
+//
+// Every handler does nothing while the record's input gate getButtonTouch() is false; a
+// drive, a service or a dialog closes it and opens it again when it ends.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Event.h"
+
+namespace engine {
+class ClippingNode;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+class MySprite;
+
+/// The car number shown in the garage, copied from GameData::getCarNum() each time the
+/// garage is built; the garage's car drawing reads it.
+extern int getCarNumber;
+
+class GameScene : public engine::Layer {
+public:
+    /// Entries of the decoration ownership table: item i is owned when entry i is 0.
+    static constexpr int kDecorations = 200;
+    static constexpr int kNotOwned = -1;
+    static constexpr int kOwned = 0;
+
+    /// A scene whose only child is a new garage.
+    static engine::Scene* createScene();
+    /// A garage, built; null when the build fails.
+    static GameScene* create();
+    bool init() override;
+    const char* getClassName() const override { return "GameScene"; }
+
+    // --- frame (GameScene.cpp)
+    /// Gives a clickable sprite the click sound: while the gate is open, a press plays
+    /// "audio/addCoin.wav" when effects are on.
+    void sound(MySprite* s);
+    /// The app came back to the foreground ("resumeClip"): the car is built again from the
+    /// record, as its painted pictures did not survive the loss of the graphics context.
+    void onClickTest(engine::Ref* sender);
+    /// The pieces of `text` between occurrences of `sep`: an empty text gives one empty
+    /// piece, a text ending in `sep` a last empty piece; spaces are kept. An empty `sep`
+    /// gives the whole text as one piece.
+    static std::vector<std::string> split(const std::string& text, const std::string& sep);
+    /// The ownership table's entry for item `index` (kNotOwned outside 0 to 199).
+    int getDecorationPrice(int index) const;
+
+    // --- the car and driving (GameSceneCar.cpp)
+    /// A new car node with every piece, kept as the car node; the caller adds it to the
+    /// main layer at z 10. It stands at its station's resting point.
+    engine::Node* addCar();
+    /// Each builds one piece on the car node and keeps it, replacing the piece it kept
+    /// before.
+    engine::Sprite* carzhuangShi();
+    engine::Sprite* addCarBodyTire();
+    /// The body with its smoke, painted with the record's paint.
+    engine::Sprite* addCarBody();
+    engine::Sprite* addCarBodyLight();
+    /// The body pattern "huawen_an_%d_1.png", clipped to the body.
+    engine::Sprite* addHuaWenCar();
+    engine::Sprite* addCarBodyMirror();
+    engine::Sprite* addCarTireLeft();
+    engine::Sprite* addCarTireRight();
+    /// The car's resting point on the screen (mode 2: the computer car's).
+    engine::Vec2 setPositionCar(int mode);
+    /// Drives one station (step +-1) or two (+-2): the gate closes, the tyres spin by
+    /// `angle` every 0.25 s, the markers dim, the station changes, and the car moves by
+    /// carShift screen widths while the main layer moves by layerShift, in 0.75 s (1.5 s
+    /// for two stations); then the gate opens and stopRotaAndConversionCol() runs.
+    void carMove(float angle, int step, float carShift, float layerShift);
+    /// Stops the tyres and lights the new station's marker.
+    void stopRotaAndConversionCol();
+    /// Fades a marker up (by 2 every 0.01 s until above 252) or down (until below 51).
+    /// Starting one fade ends the other.
+    void setCol255(engine::Node* node);
+    void setCol50(engine::Node* node);
+    void set255(engine::Node* node);
+    void set50(engine::Node* node);
+
+    // --- stations and the way out (GameSceneServices.cpp)
+    void addTank();
+    void addCarWash();
+    void addCarRepair();
+    /// The way out at the fuel pump: to the level selection when the car is clean, intact
+    /// and fuelled; otherwise a notice and a drive back to the station it needs.
+    static void GoToGame(GameScene* scene);
+    /// Removes `n` from its parent with clean-up.
+    void myDefine(engine::Node* n);
+
+    // --- catalog (GameSceneCatalog.cpp)
+    void decorationFigure();
+
+    // --- level panel (GameSceneLevel.cpp)
+    /// A new level panel, or null.
+    engine::Node* starSprite();
+    /// Replaces the level panel; `hideSmoke` also makes the car's smoke transparent.
+    void updatestarSpriteNode(bool hideSmoke);
+
+    // --- what the garage holds, for the scenes' own code and for tests
+    engine::Node* getMainLayer() const { return m_mainLayer.get(); }
+    engine::Node* getCarNode() const { return m_carNode.get(); }
+    /// Marker of station 2, 3 or 4 (index 0, 1, 2).
+    engine::Sprite* getMarker(int index) const;
+    MySprite* getLeftArrow() const { return m_leftArrow.get(); }
+    MySprite* getRightArrow() const { return m_rightArrow.get(); }
+    engine::Node* getLevelPanel() const { return m_levelPanel.get(); }
+    engine::Sprite* getCarBody() const { return m_carBody.get(); }
+    engine::Sprite* getCarSmoke() const { return m_carYanWu.get(); }
+    engine::Sprite* getOrnament() const { return m_zhuangShi.get(); }
+    /// Car 2's ornament 9 parts (null where there are none).
+    engine::Sprite* getOrnamentPart(int index) const;
+    engine::Sprite* getBumper() const { return m_bumper.get(); }
+    engine::Sprite* getTireLeft() const { return m_tireLeft.get(); }
+    engine::Sprite* getTireRight() const { return m_tireRight.get(); }
+    engine::Sprite* getBodyPattern() const { return m_huaWen.get(); }
+    engine::ClippingNode* getDirtOverlay() const { return m_zangDongXi.get(); }
+    engine::ClippingNode* getCrackOverlay() const { return m_lieWen.get(); }
+
+    GameScene();
+
+protected:
+    ~GameScene() override;
+
+private:
+    // GameScene.cpp
+    void readOwnershipLists();
+    void coverWithHomePage();
+    void buildStations();
+    void placeMainLayer();
+    void onLeftArrow(engine::Ref* sender);
+    void onRightArrow(engine::Ref* sender);
+    void onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* event);
+    void enableLayerTouch();
+
+    // GameSceneCar.cpp
+    /// Puts `piece` on the car node in place of `slot`'s old piece and keeps it.
+    template <typename T>
+    T* fitPiece(engine::WeakHandle<T>& slot, T* piece);
+    void removeOrnamentParts();
+    /// Marker of the station now stored, or null when the station is not 2 to 4.
+    engine::Sprite* currentMarker() const;
+
+    // frame
+    engine::WeakHandle<engine::Node> m_mainLayer;
+    engine::WeakHandle<engine::Node> m_carNode;
+    std::array<engine::WeakHandle<engine::Sprite>, 3> m_markers;
+    engine::WeakHandle<MySprite> m_leftArrow;
+    engine::WeakHandle<MySprite> m_rightArrow;
+    int m_decorationPrice[kDecorations];
+
+    // car (each piece is a child of the car node, the smoke of the body, the pattern of its
+    // clipping node, the ornament parts of the ornament)
+    engine::WeakHandle<engine::Sprite> m_zhuangShi;
+    std::array<engine::WeakHandle<engine::Sprite>, 4> m_zhuangShiParts;
+    engine::WeakHandle<engine::Sprite> m_carBodyTire;
+    engine::WeakHandle<engine::Sprite> m_carBody;
+    engine::WeakHandle<engine::Sprite> m_carYanWu;
+    engine::WeakHandle<engine::Sprite> m_carBodyLight;
+    engine::WeakHandle<engine::Sprite> m_huaWen;
+    engine::WeakHandle<engine::ClippingNode> m_huaWenClip;
+    engine::WeakHandle<engine::ClippingNode> m_zangDongXi;
+    engine::WeakHandle<engine::ClippingNode> m_lieWen;
+    engine::WeakHandle<engine::Sprite> m_carBodyMirror;
+    engine::WeakHandle<engine::Sprite> m_bumper;
+    engine::WeakHandle<engine::Sprite> m_tireLeft;
+    engine::WeakHandle<engine::Sprite> m_tireRight;
+
+    // level panel
+    engine::WeakHandle<engine::Node> m_levelPanel;
+};

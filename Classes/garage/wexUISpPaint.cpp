@@ -1,0 +1,100 @@
+// The paint: the body picture recoloured with an overlay blend against the paint colour,
+// so shading and highlights survive (light pixels stay light, dark ones dark).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/Ref.h"
+#include "engine/gfx/Image.h"
+#include "engine/gfx/ParticleSystem.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/SpriteFrame.h"
+#include "engine/gfx/Texture2D.h"
+#include "garage/CarTables.h"
+#include "garage/wexUISp.h"
+#include "gui/Common.h"
+#include "record/GameData.h"
+
+using namespace engine;
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the recolouring reads pixels as little-endian words");
+
+Color3B wexUISp::setCarColorScence() {
+    GameData* data = GameData::getInstance();
+    return car_tables::paintColour(data->getCarNum(), data->getCarColorSc1());
+}
+
+uint8_t wexUISp::overlayBlend(uint8_t v, uint8_t c) {
+    double result;
+    if (v >= 128) {
+        const float fv = float(v) / 255.f;
+        const float fc = float(c) / 255.f;
+        result = 255.0 * (1.0 - 2.0 * (1.0 - double(fv)) * (1.0 - double(fc)));
+    } else {
+        result = 2.0 * double(v) * double(c) / 255.0;
+    }
+    return static_cast<uint8_t>(static_cast<int>(result));
+}
+
+void wexUISp::overlayTable(uint8_t c, uint8_t table[256]) {
+    for (int v = 0; v < 256; ++v) table[v] = overlayBlend(static_cast<uint8_t>(v), c);
+}
+
+void wexUISp::recolourPixels(unsigned char* pixels, size_t length, int width, int height, const Color3B& colour) {
+    if (!pixels || width <= 0 || height <= 0) return;
+    // The blend depends on the channel's value alone once the colour is fixed: 256 results
+    // per channel, then one lookup per channel and pixel. The tables are pre-shifted to
+    // their byte of a little-endian RGBA word so a pixel is rebuilt with three ORs.
+    uint8_t r[256], g[256], b[256];
+    overlayTable(colour.r, r);
+    overlayTable(colour.g, g);
+    overlayTable(colour.b, b);
+    uint32_t lr[256], lg[256], lb[256];
+    for (int v = 0; v < 256; ++v) {
+        lr[v] = r[v];
+        lg[v] = uint32_t(g[v]) << 8;
+        lb[v] = uint32_t(b[v]) << 16;
+    }
+    const size_t declared = size_t(width) * size_t(height);
+    const size_t count = std::min(declared, length / 4);
+    unsigned char* p = pixels;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        uint32_t px;
+        std::memcpy(&px, p, 4);
+        const uint32_t alpha = px & 0xff000000u;
+        if (!alpha) continue;  // fully transparent pixels keep their colour bytes
+        px = alpha | lr[px & 0xff] | lg[(px >> 8) & 0xff] | lb[(px >> 16) & 0xff];
+        std::memcpy(p, &px, 4);
+    }
+}
+
+void wexUISp::setCarColor(Image* image, const Color3B& colour, Sprite* sprite) {
+    if (!image || image->isEmpty()) return;
+    if (colour != Color3B::WHITE)
+        recolourPixels(image->getData(), image->getDataLen(), image->getWidth(), image->getHeight(), colour);
+    if (!sprite) return;
+    Texture2D* texture = Texture2D::createWithImage(image);
+    if (!texture) return;
+    texture->setPath(image->getFilePath());
+    const Size size = texture->getContentSize();
+    // The frame holds the texture; the sprite holds the frame's texture from now on.
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height));
+    sprite->setSpriteFrame(frame);
+}
+
+void wexUISp::setImageColor(bool shine, const Color3B& colour, Sprite* body) {
+    if (!body) return;
+    if (shine) {
+        if (ParticleSystemQuad* sparkle = ParticleSystemQuad::create("shanguang.plist")) {
+            sparkle->setPosition(perVec2(0.5f, 0.5f, body));
+            sparkle->setDuration(1.f);
+            body->addChild(sparkle, 15);
+        }
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "game/%dbisai_1_1.png", GameData::getInstance()->getCarNum());
+    RefPtr<Image> image(new Image());
+    image->release();
+    if (!image->initWithImageFile(path)) return;
+    setCarColor(image.get(), colour, body);
+}

@@ -1,0 +1,1 @@
+target_link_libraries(${area}_tests PRIVATE game engine)

@@ -1,0 +1,292 @@
+// The garage's frame with real touches through the dispatcher: the ownership lists at the
+// first visit and from stored text, the station at build, the arrows at either end, the
+// drive between stations with its gate, the back key, the return to the foreground, and
+// the entry from the home page.
+#include "GarageFixture.h"
+
+#include "engine/gfx/Sprite.h"
+#include "gui/Common.h"
+#include "gui/MySprite.h"
+#include "engine/input/NotificationCenter.h"
+
+using namespace engine;
+
+namespace {
+
+// A stand-in for a destination scene: an empty scene, counted.
+int s_destinationScenes = 0;
+Scene* standInScene() {
+    ++s_destinationScenes;
+    return Scene::create();
+}
+
+class Garage : public GarageFixture {
+protected:
+    void SetUp() override {
+        GarageFixture::SetUp();
+        s_destinationScenes = 0;
+    }
+    static std::string repeated(const std::string& piece, int times) {
+        std::string s;
+        for (int i = 0; i < times; ++i) s += piece;
+        return s;
+    }
+    void tapLeft() { driver->tap(Vec2(55, 85)); }
+    void tapRight() { driver->tap(Vec2(1195, 85)); }
+    static bool running(GameScene* g) { return Director::getInstance()->getRunningScene() == g->getScene(); }
+    size_t clicks() const { return audio->callsOf("playEffect").size(); }
+};
+
+TEST_F(Garage, FirstVisitWritesBothOwnershipLists) {
+    GameScene* g = runGarage();
+    std::string first;
+    for (int i = 0; i < 200; ++i) first += (i == 5 || i == 10 || i == 16 || i == 23 || i == 30) ? "0," : "-1,";
+    EXPECT_EQ(store()->getStringForKey("DecorationPrice"), first);
+    EXPECT_EQ(store()->getStringForKey("DecorationPrice5"), repeated("-1,", 100));
+    EXPECT_FALSE(data()->getFirstTheGame());
+    EXPECT_FALSE(data()->getFirstTheGameOne());
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(g->getDecorationPrice(i), (i == 5 || i == 10 || i == 16 || i == 23 || i == 30) ? 0 : -1) << i;
+    // A second visit reads what the first wrote.
+    GameScene* again = runGarage();
+    EXPECT_EQ(again->getDecorationPrice(16), 0);
+    EXPECT_EQ(again->getDecorationPrice(17), -1);
+}
+
+TEST_F(Garage, StoredListsAreReadPieceByPieceAndTheSecondWinsFromItemOneHundred) {
+    struct Case {
+        const char* name;
+        std::string first, second;
+        std::vector<std::pair<int, int>> entries;  // index, value
+    };
+    const Case cases[] = {
+        // 100 values as a purchase writes them: 0..99 from the first list, the rest from the second
+        {"purchase", "0," + repeated("-1,", 98) + "0,", "0," + repeated("-1,", 99),
+         {{0, 0}, {1, -1}, {99, 0}, {100, 0}, {101, -1}, {199, -1}}},
+        // a short list: items it has no piece for stay not owned
+        {"short", "0,0,", repeated("-1,", 100), {{0, 0}, {1, 0}, {3, -1}, {99, -1}, {150, -1}}},
+        // pieces that are not numbers read as owned
+        {"garbage", "x, 7,-1,", repeated("-1,", 100), {{0, 0}, {1, 7}, {2, -1}, {3, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data()->setFirstTheGame(false);
+        data()->setFirstTheGameOne(false);
+        store()->setStringForKey("DecorationPrice", c.first);
+        store()->setStringForKey("DecorationPrice5", c.second);
+        GameScene* g = runGarage();
+        for (auto [index, value] : c.entries) EXPECT_EQ(g->getDecorationPrice(index), value) << index;
+        // Nothing is written back at a later visit.
+        EXPECT_EQ(store()->getStringForKey("DecorationPrice"), c.first);
+    }
+}
+
+TEST_F(Garage, SplitKeepsEmptyPiecesAndSpaces) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(GameScene::split("", ","), V{""});
+    EXPECT_EQ(GameScene::split("1,2,", ","), (V{"1", "2", ""}));
+    EXPECT_EQ(GameScene::split(" a ,, b", ","), (V{" a ", "", " b"}));
+    EXPECT_EQ(GameScene::split("a--b--", "--"), (V{"a", "b", ""}));
+    EXPECT_EQ(GameScene::split("a,b", ""), V{"a,b"});
+}
+
+TEST_F(Garage, BuiltAtTheWashBayTheStripStandsOneScreenLeftAndItsMarkerLightsUp) {
+    data()->setHomePageNum(3);
+    data()->setButtonTouch(false);
+    data()->setButton(4);
+    GameScene* g = runGarage();
+    EXPECT_EQ(g->getMainLayer()->getPosition(), Vec2(-1280, 0));
+    EXPECT_EQ(g->getCarNode()->getParent(), g->getMainLayer());
+    EXPECT_EQ(g->getCarNode()->getLocalZOrder(), 10);
+    EXPECT_EQ(g->getCarNode()->getPosition(), perVec2(0.5f, 0.33f) + Vec2(1280, 36));
+    EXPECT_TRUE(data()->getButtonTouch());
+    EXPECT_EQ(data()->getButton(), 1);
+    EXPECT_EQ(getCarNumber, 1);
+    driver->step(10);
+    EXPECT_GT(g->getMarker(1)->getOpacity(), 50);
+    EXPECT_EQ(g->getMarker(0)->getOpacity(), 50);
+    EXPECT_EQ(g->getMarker(2)->getOpacity(), 50);
+    driver->advance(3.f);
+    EXPECT_GT(g->getMarker(1)->getOpacity(), 252);
+    EXPECT_EQ(g->getMarker(1)->getNumberOfRunningActions(), 0u);
+    // Each marker stands on its station's background at (w / 2 - 9, h / 2 - 246).
+    EXPECT_EQ(g->getMarker(1)->getPosition(), Vec2(631, 114));
+    EXPECT_EQ(g->getMarker(1)->getParent()->getPosition(), perVec2(1.5f, 0.5f));
+}
+
+TEST_F(Garage, AnyOtherStoredStationLeavesTheStripAtTheFirstScreenUnlit) {
+    data()->setHomePageNum(7);
+    GameScene* g = runGarage();
+    driver->advance(1.f);
+    EXPECT_EQ(g->getMainLayer()->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(g->getCarNode()->getPosition(), Vec2::ZERO);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g->getMarker(i)->getOpacity(), 50);
+}
+
+TEST_F(Garage, DrivingLeftFromTheWashBay) {
+    data()->setHomePageNum(3);
+    GameScene* g = runGarage();
+    driver->advance(3.f);
+    const Vec2 carOnScreen = g->getCarNode()->convertToWorldSpace(Vec2::ZERO);
+    tapLeft();
+    EXPECT_EQ(data()->getHomePageNum(), 2);
+    EXPECT_FALSE(data()->getButtonTouch());
+    EXPECT_NE(g->getTireLeft()->getNumberOfRunningActions(), 0u);
+    driver->advance(0.3f);
+    EXPECT_LT(g->getMarker(1)->getOpacity(), 252);
+    // The car keeps its place on the screen while the stations scroll past.
+    EXPECT_NEAR(g->getCarNode()->convertToWorldSpace(Vec2::ZERO).x, carOnScreen.x, 0.5f);
+    driver->advance(0.35f);  // 0.68 s since the tap: still driving
+    EXPECT_FALSE(data()->getButtonTouch());
+    driver->advance(0.1f);
+    EXPECT_TRUE(data()->getButtonTouch());
+    EXPECT_EQ(g->getMainLayer()->getPosition(), Vec2::ZERO);
+    EXPECT_EQ(g->getTireLeft()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(g->getTireRight()->getNumberOfRunningActions(), 0u);
+    driver->advance(3.f);
+    EXPECT_GT(g->getMarker(0)->getOpacity(), 252);
+    EXPECT_LT(g->getMarker(1)->getOpacity(), 51);
+}
+
+TEST_F(Garage, TapsDuringADriveAreIgnored) {
+    data()->setHomePageNum(2);
+    GameScene* g = runGarage();
+    tapRight();
+    ASSERT_EQ(data()->getHomePageNum(), 3);
+    const size_t clicksBefore = clicks();
+    tapRight();
+    tapLeft();
+    EXPECT_EQ(data()->getHomePageNum(), 3);
+    EXPECT_EQ(clicks(), clicksBefore);  // no click sound either while the gate is closed
+    driver->advance(1.f);
+    EXPECT_EQ(g->getMainLayer()->getPosition(), Vec2(-1280, 0));
+}
+
+TEST_F(Garage, AMarkerLeftBeforeItHasLitUpGoesDarkAgain) {
+    data()->setHomePageNum(2);
+    GameScene* g = runGarage();
+    tapRight();
+    driver->advance(0.8f);  // at the wash bay, its marker still brightening
+    ASSERT_TRUE(data()->getButtonTouch());
+    tapRight();
+    driver->advance(4.f);
+    EXPECT_EQ(g->getMainLayer()->getPosition(), Vec2(-2560, 0));
+    EXPECT_LT(g->getMarker(1)->getOpacity(), 51);
+    EXPECT_EQ(g->getMarker(1)->getNumberOfRunningActions(), 0u);
+    EXPECT_GT(g->getMarker(2)->getOpacity(), 252);
+}
+
+TEST_F(Garage, LeftArrowAtTheRepairStationOpensTheShowroomWithStationOne) {
+    data()->setHomePageNum(2);
+    GameScene* g = runGarage();
+    // While the game has no showroom the garage stays and says so once.
+    tapLeft();
+    tapLeft();
+    EXPECT_TRUE(running(g));
+    EXPECT_EQ(data()->getHomePageNum(), 2);
+    EXPECT_EQ(logged("the showroom scene is missing"), 1u);
+    destinations::setShowroomForTesting(standInScene);
+    tapLeft();
+    EXPECT_EQ(s_destinationScenes, 1);
+    EXPECT_EQ(data()->getHomePageNum(), 1);
+    EXPECT_EQ(garage(), nullptr);
+}
+
+TEST_F(Garage, RightArrowAtTheFuelPumpRunsTheExitCheck) {
+    destinations::setLevelSelectionForTesting(standInScene);
+    data()->setHomePageNum(4);
+    data()->setNumberClean1(0);
+    GameScene* g = runGarage();
+    tapRight();
+    // A dirty car: the notice and a drive back to the wash bay, not a drive to the right.
+    EXPECT_TRUE(running(g));
+    EXPECT_NE(findPicture("tankuang_2_5_2.png"), nullptr);
+    EXPECT_EQ(data()->getHomePageNum(), 3);
+    driver->advance(2.1f);
+    EXPECT_EQ(findPicture("tankuang_2_5_2.png"), nullptr);
+    EXPECT_EQ(g->getMainLayer()->getPosition(), Vec2(-1280, 0));
+    EXPECT_EQ(s_destinationScenes, 0);
+    // Clean, intact and fuelled: the way out.
+    data()->setNumberClean1(5);
+    data()->setHomePageNum(4);
+    runGarage();
+    tapRight();
+    EXPECT_EQ(s_destinationScenes, 1);
+}
+
+TEST_F(Garage, ArrowsPlayTheClickSoundWhileTheGateIsOpen) {
+    data()->setHomePageNum(3);
+    runGarage();
+    data()->setButtonTouch(false);
+    tapLeft();
+    EXPECT_EQ(clicks(), 0u);
+    data()->setButtonTouch(true);
+    data()->setBackgroudMusicEff(false);
+    tapLeft();
+    EXPECT_EQ(clicks(), 0u);
+    driver->advance(1.f);
+    data()->setBackgroudMusicEff(true);
+    tapRight();
+    ASSERT_EQ(clicks(), 1u);
+    EXPECT_NE(audio->callsOf("playEffect")[0].path.find("audio/addCoin.wav"), std::string::npos);
+}
+
+TEST_F(Garage, TheBackKeyEndsTheApplicationAndOtherKeysDoNothing) {
+    runGarage();
+    driver->keyRelease(EventKeyboard::KeyCode::KEY_SPACE);
+    EXPECT_FALSE(Director::getInstance()->isEnding());
+    driver->keyRelease(EventKeyboard::KeyCode::KEY_BACK);
+    EXPECT_TRUE(Director::getInstance()->isEnding());
+}
+
+TEST_F(Garage, ReturningToTheForegroundRebuildsTheCarOnce) {
+    data()->setHomePageNum(4);
+    GameScene* g = runGarage();
+    WeakHandle<Node> before(g->getCarNode());
+    const Vec2 where = g->getCarNode()->getPosition();
+    NotificationCenter::getInstance()->postNotification("resumeClip");
+    NotificationCenter::getInstance()->postNotification("resumeClip");
+    EXPECT_EQ(g->getCarNode(), nullptr);
+    driver->step(2);
+    EXPECT_EQ(before.get(), nullptr);
+    ASSERT_NE(g->getCarNode(), nullptr);
+    EXPECT_EQ(g->getCarNode()->getParent(), g->getMainLayer());
+    EXPECT_EQ(g->getCarNode()->getPosition(), where);
+    size_t cars = 0;
+    for (Node* child : g->getMainLayer()->getChildren()) cars += child->getLocalZOrder() == 10;
+    EXPECT_EQ(cars, 1u);
+    EXPECT_EQ(g->getMainLayer()->getPosition(), Vec2(-2560, 0));
+    EXPECT_EQ(data()->getHomePageNum(), 4);
+    EXPECT_EQ(logged("onClickTest"), 2u);
+}
+
+TEST_F(Garage, FromTheHomePageTheGarageCoversItselfAndHandsOverToTheShowroom) {
+    data()->setHeiBian(false);
+    data()->setHomePageNum(2);
+    // Without a showroom: no cover, the garage stays, one log line.
+    GameScene* g = runGarage();
+    driver->step(2);
+    EXPECT_TRUE(running(g));
+    EXPECT_EQ(findPicture("720.png"), nullptr);
+    EXPECT_EQ(data()->getHomePageNum(), 2);
+    EXPECT_EQ(logged("the showroom scene is missing"), 1u);
+
+    destinations::setShowroomForTesting(standInScene);
+    GameScene* covered = runGarage();
+    ASSERT_NE(covered, nullptr);
+    int covers = 0;
+    for (const char* picture : {"720.png", "shouye_1.png"})
+        if (Node* cover = findPicture(picture)) {
+            EXPECT_EQ(cover->getParent(), covered);
+            EXPECT_EQ(cover->getLocalZOrder(), 100);
+            ++covers;
+        }
+    EXPECT_EQ(covers, 2);
+    // The rest of the build still ran.
+    EXPECT_NE(covered->getCarNode(), nullptr);
+    driver->step();
+    EXPECT_EQ(s_destinationScenes, 1);
+    EXPECT_EQ(data()->getHomePageNum(), 1);
+}
+
+}  // namespace

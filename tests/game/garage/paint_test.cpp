@@ -1,0 +1,111 @@
+// The car paint: the overlay blend by lookup against the formula for every (value, colour)
+// pair, the worked example, what the recolouring leaves alone, the bounds of a short
+// buffer, the paint table's edge rows and the new frame a painted sprite gets.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/gfx/Image.h"
+#include "engine/gfx/Sprite.h"
+#include "garage/CarTables.h"
+#include "garage/wexUISp.h"
+
+using namespace engine;
+
+namespace {
+
+// The blend written out as the paint describes it, independently of the game's code.
+int formula(int v, int c) {
+    if (v >= 128) {
+        float fv = float(v) / 255.f, fc = float(c) / 255.f;
+        return int(255.0 * (1.0 - 2.0 * (1.0 - double(fv)) * (1.0 - double(fc))));
+    }
+    return int(2.0 * double(v) * double(c) / 255.0);
+}
+
+RefPtr<Image> rawImage(const std::vector<unsigned char>& rgba, int w, int h) {
+    RefPtr<Image> image(new Image());
+    image->release();
+    EXPECT_TRUE(image->initWithRawData(rgba.data(), w, h));
+    return image;
+}
+
+TEST(Paint, TheLookupMatchesTheFormulaForEveryValueAndColourChannel) {
+    // One strip of 256 pixels holding every value in each channel, recoloured with (c, c, c).
+    for (int c = 0; c < 256; ++c) {
+        uint8_t table[256];
+        wexUISp::overlayTable(uint8_t(c), table);
+        std::vector<unsigned char> strip(256 * 4);
+        for (int v = 0; v < 256; ++v) {
+            strip[v * 4 + 0] = strip[v * 4 + 1] = strip[v * 4 + 2] = uint8_t(v);
+            strip[v * 4 + 3] = 255;
+        }
+        wexUISp::recolourPixels(strip.data(), strip.size(), 256, 1, Color3B(uint8_t(c), uint8_t(c), uint8_t(c)));
+        for (int v = 0; v < 256; ++v) {
+            ASSERT_EQ(table[v], formula(v, c)) << "v=" << v << " c=" << c;
+            ASSERT_EQ(strip[v * 4 + 0], formula(v, c)) << "v=" << v << " c=" << c;
+            ASSERT_EQ(strip[v * 4 + 2], formula(v, c)) << "v=" << v << " c=" << c;
+            ASSERT_EQ(strip[v * 4 + 3], 255);
+        }
+    }
+}
+
+TEST(Paint, WorkedExample) {
+    std::vector<unsigned char> px = {200, 100, 0, 255};
+    wexUISp::recolourPixels(px.data(), px.size(), 1, 1, Color3B(31, 117, 215));
+    EXPECT_EQ(px, (std::vector<unsigned char>{158, 91, 0, 255}));
+    EXPECT_EQ(wexUISp::overlayBlend(128, 0), 1);
+    EXPECT_EQ(wexUISp::overlayBlend(127, 255), 254);
+}
+
+TEST(Paint, KeepsAlphaAndTransparentPixelsAndStopsAtTheBufferEnd) {
+    // Pixel 0 transparent with colour bytes, pixel 1 half transparent, then a buffer that
+    // claims 4 pixels but holds 2 and a half: nothing past byte 10 may change.
+    std::vector<unsigned char> px = {200, 100, 50, 0, 200, 100, 50, 128, 200, 100, 50, 255};
+    wexUISp::recolourPixels(px.data(), 10, 4, 1, Color3B(31, 117, 215));
+    EXPECT_EQ(std::vector<unsigned char>(px.begin(), px.begin() + 4), (std::vector<unsigned char>{200, 100, 50, 0}));
+    EXPECT_EQ(px[4], formula(200, 31));
+    EXPECT_EQ(px[5], formula(100, 117));
+    EXPECT_EQ(px[6], formula(50, 215));
+    EXPECT_EQ(px[7], 128);
+    EXPECT_EQ(std::vector<unsigned char>(px.begin() + 8, px.end()), (std::vector<unsigned char>{200, 100, 50, 255}));
+}
+
+TEST(Paint, BlackPaintOfACarWithoutATable) {
+    // Car 5 has no column: black, which sends channels below 128 to 0 and v to 2v - 255.
+    EXPECT_EQ(car_tables::paintColour(5, 3), Color3B(0, 0, 0));
+    for (int v : {0, 127, 128, 200, 255}) EXPECT_EQ(wexUISp::overlayBlend(uint8_t(v), 0), v < 128 ? 0 : 2 * v - 255) << v;
+}
+
+TEST(Paint, TableRows) {
+    struct Case {
+        int car, paint;
+        Color3B colour;
+    };
+    const Case cases[] = {
+        {1, 1, {183, 31, 215}}, {1, 10, {20, 129, 255}}, {2, 5, {26, 181, 93}},  {3, 7, {199, 208, 120}},
+        {4, 1, {0, 72, 255}},   {4, 2, {248, 38, 138}},  {4, 0, {248, 38, 138}}, {4, 11, {248, 38, 138}},
+        {1, 12, {183, 31, 215}}, {3, -1, {253, 66, 28}}, {0, 1, {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(car_tables::paintColour(c.car, c.paint), c.colour) << "car " << c.car << " paint " << c.paint;
+}
+
+TEST(Paint, APaintedSpriteShowsANewFrameOverTheWholeImageEvenInWhite) {
+    const std::vector<unsigned char> rgba = {10, 200, 30, 255, 0, 0, 0, 0, 250, 250, 250, 255, 128, 128, 128, 255,
+                                             1, 2, 3, 255, 4, 5, 6, 255};
+    for (const Color3B colour : {Color3B::WHITE, Color3B(31, 117, 215)}) {
+        RefPtr<Sprite> sprite(Sprite::create());
+        RefPtr<Image> image = rawImage(rgba, 3, 2);
+        wexUISp::setCarColor(image.get(), colour, sprite.get());
+        ASSERT_NE(sprite->getTexture(), nullptr);
+        EXPECT_EQ(sprite->getContentSize(), Size(3, 2));
+        EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 3, 2));
+        const unsigned char* p = sprite->getTexture()->getPixels();
+        if (colour == Color3B::WHITE) EXPECT_EQ(std::vector<unsigned char>(p, p + 24), rgba);
+        else EXPECT_EQ(p[0], formula(10, 31));
+    }
+}
+
+}  // namespace
