@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "progression/StartGame.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -10,8 +11,8 @@
 namespace destinations {
 
 namespace {
-// The game's own scenes; null until the showroom and the level selection are built.
-constexpr SceneFactory kShowroom = nullptr;
+// The game's own scenes; null until the level selection is built.
+constexpr SceneFactory kShowroom = &StartGame::createScene;
 constexpr SceneFactory kLevelSelection = nullptr;
 
 SceneFactory s_showroomForTesting = nullptr;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/GarageHandover.h"
+#include "garage/GameScene.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
 #include "gui/wexUIHelpers.h"
@@ -377,7 +377,7 @@ void StartGame::wayBack() {
     GameData* data = GameData::getInstance();
     if (data->getButtonTouch() && data->getNumberCar() == data->getCarNum()) {
         data->setHomePageNum(2);
-        if (Scene* garage = createGarageScene()) Director::getInstance()->replaceScene(garage);
+        Director::getInstance()->replaceScene(GameScene::createScene());
         return;
     }
     data->setNumberCar(data->getCarNum());

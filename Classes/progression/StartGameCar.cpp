@@ -7,16 +7,9 @@
 #include "engine/gfx/ClippingNode.h"
 #include "engine/gfx/Sprite.h"
 
-#if __has_include("garage/wexUISp.h")
 #include "garage/wexUISp.h"
-#define SHOWROOM_HAS_CAR_DRAWING 1
-#else
-#include "gui/wexUIHelpers.h"
-#endif
 
 using namespace engine;
-
-#if SHOWROOM_HAS_CAR_DRAWING
 
 Node* StartGame::addCar() {
     GameData* data = GameData::getInstance();
@@ -55,20 +48,3 @@ void StartGame::addHuaWenCar(Sprite* body, int pattern) {
     ClippingNode* clip = wexUISp::clipToBody(sprite, body, GameData::getInstance()->getCarNum());
     car->addChild(clip, 0);
 }
-
-#else
-
-// Until the garage's car drawing is in the tree: the car's colour picture.
-Node* StartGame::addCar() {
-    Node* car = Node::create();
-    car->setName("carDrawing");
-    Sprite* picture = wex_CreateSprite(StartGame::car(GameData::getInstance()->getCarNum()).secondPicture);
-    car->addChild(picture);
-    return car;
-}
-
-Vec2 StartGame::carRestPoint() { return Vec2(640.f, 237.6f); }
-
-void StartGame::addHuaWenCar(Sprite*, int) {}
-
-#endif

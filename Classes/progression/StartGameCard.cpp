@@ -49,11 +49,12 @@ ClippingNode* StartGame::makeWindow() {
 
 Vec2 StartGame::carRestingPlace(const MySprite* card) {
     // The car's resting point on the screen (as the garage places it), in the card's
-    // space, moved by (card width / -12, 20).
+    // space, 20 points higher. (A further card width / 12 to the left would push the
+    // front or back of the longer cars out of the card's window.)
     const Size size = card->getContentSize();
     const Vec2 cardOrigin = card->getPosition() - Vec2(size.width * card->getAnchorPoint().x,
                                                         size.height * card->getAnchorPoint().y);
-    return carRestPoint() - cardOrigin + Vec2(size.width / -12.f, 20.f);
+    return carRestPoint() - cardOrigin + Vec2(0.f, 20.f);
 }
 
 void StartGame::placeCarPicture(Node* picture, const Vec2& rest) {

@@ -120,15 +120,8 @@ TEST(RunnerStats, CountsFramesAndTheirTimesSinceTheLastReset) {
 TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackground) {
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
-    ASSERT_TRUE(waitForScene(runner, "HomePage"));
-    // The home page hands over (and says the garage is missing) once every sheet is in.
-    bool loaded = false;
-    for (int i = 0; i < 600 && !loaded; ++i) {
-        runner.send("frames 1");
-        loaded = countLog(runner, "the garage scene is missing") > 0;
-        if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(loaded);
+    // Every launch ends up in the showroom once every sheet is in.
+    ASSERT_TRUE(waitForScene(runner, "StartGame"));
     // In the background a frame does nothing, so the largest commands run quickly; what
     // they cost is the commands' own bookkeeping.
     EXPECT_EQ(runner.send("background"), "ok background");
@@ -141,7 +134,7 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
     EXPECT_EQ(runner.send("wait 16000"), "ok wait 16000");
     EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
     EXPECT_EQ(runner.send("foreground"), "ok foreground");
-    EXPECT_EQ(runner.send("scene"), "ok HomePage");
+    EXPECT_EQ(runner.send("scene"), "ok StartGame");
     EXPECT_EQ(runner.quit(), 0);
 }
 

@@ -366,7 +366,7 @@ static void card(const Art& a, cairo_t* cr) {
     const Rgb base = v == "locked" ? hex("#5a6070") : v == "forsale" ? hex("#3a7ad0") : hex("#3aa86a");
     // Transparent side margins: the showroom's arrows stand just outside the card body
     // (at 180 and 1095 on the screen) and stay in view under it.
-    const double side = 48, w = a.w - 2 * side;
+    const double side = 24, w = a.w - 2 * side;
     panel(cr, side, 6, w, a.h - 12, 40, base, lighter(base, 0.5), 8);
     roundRect(cr, side + w * 0.05, a.h * 0.12, w * 0.9, a.h * 0.78, 30);
     vgrad(cr, a.h * 0.12, hex("#f4f8ff"), a.h * 0.9, hex("#b8c8dc"));
@@ -383,7 +383,7 @@ static void card(const Art& a, cairo_t* cr) {
 // A ring around the showroom's card: at scale 1 it lies between the card body and the
 // arrows beside it; at scale 5 its opening covers the screen.
 static void vignette(const Art& a, cairo_t* cr) {
-    const double outer = 46, inner = 66;
+    const double outer = 46, inner = 62;
     roundRect(cr, outer, 0, a.w - 2 * outer, a.h, 50);
     roundRect(cr, inner, a.h * 0.03, a.w - 2 * inner, a.h * 0.94, 40);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
