@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ProgressionFixture.h"
+#include "garage/GameScene.h"
 #include "gui/MySprite.h"
 #include "gui/MySpritel.h"
 #include "platform/CAdsDelegate.h"
@@ -232,6 +233,10 @@ TEST_F(StartGameTest, TheWayBackWithTheGarageCarShownGoesToTheRepairStation) {
     open();
     tap(find("zuoyoujian_.png"));
     EXPECT_EQ(data()->getHomePageNum(), 2);
+    driver->step();
+    Scene* running = Director::getInstance()->getRunningScene();
+    ASSERT_FALSE(running->getChildren().empty());
+    EXPECT_NE(dynamic_cast<GameScene*>(running->getChildren().front()), nullptr);
 }
 
 TEST_F(StartGameTest, TheMusicSwitchTurnsMusicAndEffectsOffAndOnAgain) {
