@@ -253,7 +253,9 @@ TEST_F(LuckyLayerTest, VideoNotWatchedLeavesNoCredit) {
     }
 }
 
-TEST_F(LuckyLayerTest, SpinWithoutALoadedVideoAsksTheShellForOne) {
+// The video went away after the button was offered: nothing to spin for, so the wheel
+// closes and asks the shell for a video.
+TEST_F(LuckyLayerTest, SpinWithoutALoadedVideoClosesAndAsksTheShellForOne) {
     useFreeSpin();
     setVideoLoaded(true);
     LuckyLayer* w = open();
@@ -262,8 +264,8 @@ TEST_F(LuckyLayerTest, SpinWithoutALoadedVideoAsksTheShellForOne) {
     tap(w->getSpinButton());
     EXPECT_TRUE(shellCalled("RewardedAdsLibrary.requestAds()"));
     EXPECT_FALSE(shellCalled("RewardedAdsLibrary.showReardedAd()"));
-    EXPECT_FALSE(w->isBlocked());
-    EXPECT_FALSE(w->getIsTableROtating());
+    driver->step();
+    EXPECT_EQ(wheel(), nullptr);
 }
 
 // Twenty spins in a row: each ends within 15 degrees of its segment's centre, and from one
