@@ -241,6 +241,8 @@ struct UserDefault::Impl {
     // database beside a non-empty log (SQLite would take the store for a new one and drop
     // the log). "" when neither.
     std::string damageBeforeOpening() const {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";  // SQLite refuses it: not damage
         const long long size = fileSize(path);
         if (size > 0) {
             FILE* f = std::fopen(path.c_str(), "rb");
@@ -305,8 +307,10 @@ struct UserDefault::Impl {
             written = 0;
         }
         std::string pages;
-        if (salvaged.unreadablePages > 0) pages = " and " + std::to_string(salvaged.unreadablePages) + " unreadable pages";
-        ENGINE_LOG_WARN("store", "salvaged %d values from the damaged store; lost %d unreadable values%s", written,
+        if (salvaged.unreadablePages > 0)
+            pages = ", and whatever stood on " + std::to_string(salvaged.unreadablePages) + " unreadable page" +
+                    (salvaged.unreadablePages > 1 ? "s" : "");
+        ENGINE_LOG_WARN("store", "salvaged %d values from the damaged store; lost %d that could not be read%s", written,
                         salvaged.lostValues + static_cast<int>(salvaged.values.size()) - written, pages.c_str());
     }
 
