@@ -369,7 +369,9 @@ void LuckyLayer::LuckyLayerBlack() {
     if (!m_prizeBooked) {
         m_prizeBooked = true;
         GameData* data = GameData::getInstance();
+        auto booking = data->transaction();
         data->setTotalMoney(data->getTotalMoney() + data->getPresentMoney());
+        booking.commit();
     }
     putUpBlockLayer();
     MySpritel* prize = m_prize.get();

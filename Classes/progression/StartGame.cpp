@@ -420,8 +420,11 @@ void StartGame::update(float) {
     gain->setPosition(Vec2(levelPanelWidth() * 0.5f + 315.f, perVec2(0, 0.9f).y));
     addChild(gain, 1000);
     gain->runAction(Sequence::create(MoveBy::create(1.5f, Vec2(0, 50)), DelayTime::create(0.1f), RemoveSelf::create()));
+    // The prize shown: both of its flags go down together.
+    auto booking = data->transaction();
     data->setPresentMoney(0);
     data->setEvdLuckyMoney(false);
+    booking.commit();
 }
 
 // --- the level panel

@@ -254,8 +254,13 @@ void StartGame::buyCar() {
         return;
     }
     onVoice("audio/buy.wav", data->getBackgroudMusicEff());
-    data->setNumberBuy1(2);
-    data->setTotalMoney(data->getTotalMoney() - car(data->getNumberCar()).price);
+    {
+        // The car and its price are stored together or not at all.
+        auto booking = data->transaction();
+        data->setNumberBuy1(2);
+        data->setTotalMoney(data->getTotalMoney() - car(data->getNumberCar()).price);
+        booking.commit();
+    }
     rebuild();
 }
 
