@@ -135,6 +135,39 @@ TEST_F(LuckyLayerTest, FreeSpinTurnsShowsThePrizeAndCollectsIt) {
     EXPECT_EQ(w->getPrizePicture(), nullptr);
 }
 
+// After a spin the countdown takes over whenever no video spin can be offered, also when
+// the hour's video is already used (not only when none is loaded); and a free spin that
+// came due while the disc turned is offered once it stops.
+TEST_F(LuckyLayerTest, AfterASpinTheButtonShowsWhatIsLeft) {
+    struct Case {
+        const char* name;
+        bool credit;
+        bool freeAfter;
+    };
+    for (const Case c : {Case{"free spin, video used this hour", false, false},
+                         Case{"credit spent, free spin due", true, true}}) {
+        SCOPED_TRACE(c.name);
+        UserDefault::getInstance()->setLargeIntForKey("login24Time", 0);
+        UserDefault::getInstance()->setLargeIntForKey("vedioPlayTime", now() + 1800);
+        data()->setChoujiaShiPing(c.credit);
+        data()->setPresentMoney(0);
+        LuckyLayer* w = open();
+        tap(w->getSpinButton());
+        ASSERT_TRUE(w->getIsTableROtating());
+        EXPECT_EQ(GameData::canTurnTableFree(), c.freeAfter);
+        finishSpin();
+        driver->advance(1.1f);
+        EXPECT_EQ(w->getSpinButton()->isEnabled(), c.freeAfter);
+        EXPECT_EQ(w->getFreeLabel()->isVisible(), c.freeAfter);
+        EXPECT_EQ(w->getCountdown()->isVisible(), !c.freeAfter);
+        if (!c.freeAfter) {
+            EXPECT_EQ(w->getCountdown()->getString(), "24/00/00");
+        }
+        w->removeFromParent();
+        driver->step();
+    }
+}
+
 TEST_F(LuckyLayerTest, SpinAndCloseAreIgnoredWhileTheDiscTurns) {
     LuckyLayer* w = open();
     tap(w->getSpinButton());
