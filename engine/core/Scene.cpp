@@ -62,7 +62,7 @@ void Layer::registerTouchListener() {
     listener->setSwallowTouches(m_swallowsTouches);
     listener->onTouchBegan = [this](Touch* t, Event* e) {
         // One touch at a time: a finger that comes down while another is claimed is not ours.
-        if (m_touchListener && !m_touchListener->getClaimedTouches().empty()) return false;
+        if (m_touchListener && m_touchListener->getClaimedTouchCount() > 0) return false;
         RefPtr<Layer> self(this);  // the handler may remove the layer
         return onTouchBegan(t, e);
     };

@@ -16,6 +16,12 @@ void Touch::setTouchInfo(const Vec2& location) {
     m_location = location;
 }
 
+bool EventListenerTouchOneByOne::hasClaimed(const Touch* touch) const {
+    for (const auto& t : m_claimed)
+        if (t.get() == touch) return true;
+    return false;
+}
+
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return createAutoreleased<EventListenerTouchOneByOne>();
 }

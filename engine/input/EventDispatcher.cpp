@@ -20,6 +20,24 @@ bool isAncestorOrSelf(const Node* ancestor, const Node* node) {
 
 }  // namespace
 
+// A removed listener keeps no claims: the next touch it sees is a new one.
+void EventDispatcher::unregister(EventListener* listener) {
+    listener->m_registered = false;
+    listener->m_node = nullptr;
+    if (listener->m_type == EventListener::Type::TOUCH_ONE_BY_ONE)
+        static_cast<EventListenerTouchOneByOne*>(listener)->m_claimed.clear();
+}
+
+void EventDispatcher::endClaims(Touch* touch) {
+    for (auto* list : {&m_listeners, &m_toAdd})
+        for (auto& l : *list) {
+            if (l->m_type != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            auto& claimed = static_cast<EventListenerTouchOneByOne*>(l.get())->m_claimed;
+            claimed.erase(std::remove_if(claimed.begin(), claimed.end(), [&](auto& t) { return t.get() == touch; }),
+                          claimed.end());
+        }
+}
+
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
@@ -62,8 +80,7 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener || !listener->m_registered) return;
-    listener->m_registered = false;
-    listener->m_node = nullptr;
+    unregister(listener);
     purge();
 }
 
@@ -72,37 +89,30 @@ void EventDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
     auto matches = [&](EventListener* l) {
         return l->m_node && (l->m_node == node || (recursive && isAncestorOrSelf(node, l->m_node)));
     };
-    for (auto& l : m_listeners)
-        if (l->m_registered && matches(l.get())) {
-            l->m_registered = false;
-            l->m_node = nullptr;
-        }
-    for (auto& l : m_toAdd)
-        if (l->m_registered && matches(l.get())) {
-            l->m_registered = false;
-            l->m_node = nullptr;
-        }
+    for (auto* list : {&m_listeners, &m_toAdd})
+        for (auto& l : *list)
+            if (l->m_registered && matches(l.get())) unregister(l.get());
     purge();
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {
     for (auto& l : m_listeners)
         if (l->m_type == EventListener::Type::CUSTOM && static_cast<EventListenerCustom*>(l.get())->getEventName() == name)
-            l->m_registered = false;
+            unregister(l.get());
     purge();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
-    for (auto& l : m_listeners)
-        if (l->m_type == type) l->m_registered = false;
-    for (auto& l : m_toAdd)
-        if (l->m_type == type) l->m_registered = false;
+    for (auto* list : {&m_listeners, &m_toAdd})
+        for (auto& l : *list)
+            if (l->m_type == type && l->m_registered) unregister(l.get());
     purge();
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (auto& l : m_listeners) l->m_registered = false;
-    for (auto& l : m_toAdd) l->m_registered = false;
+    for (auto* list : {&m_listeners, &m_toAdd})
+        for (auto& l : *list)
+            if (l->m_registered) unregister(l.get());
     purge();
 }
 
@@ -125,6 +135,12 @@ void EventDispatcher::purge() {
     for (auto& l : m_toAdd)
         if (l->m_registered) m_listeners.push_back(l);
     m_toAdd.clear();
+}
+
+bool EventDispatcher::isTouchActive(const Touch* touch) const {
+    for (auto& [id, t] : m_activeTouches)
+        if (t.get() == touch) return true;
+    return false;
 }
 
 size_t EventDispatcher::listenerCount() const {
@@ -236,17 +252,17 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (code == EventTouch::EventCode::BEGAN) {
                 if (l->onTouchBegan && l->onTouchBegan(touch, event)) {
                     claimed = true;
-                    if (l->m_registered) l->m_claimed.push_back(touch);
+                    if (l->m_registered) l->m_claimed.emplace_back(touch);
                 }
             } else {
-                auto it = std::find(l->m_claimed.begin(), l->m_claimed.end(), touch);
-                if (it != l->m_claimed.end()) {
+                if (l->hasClaimed(touch)) {
                     claimed = true;
                     if (code == EventTouch::EventCode::MOVED) {
                         if (l->onTouchMoved) l->onTouchMoved(touch, event);
                     } else {
                         // Forget the claim first: the handler may remove the listener.
-                        l->m_claimed.erase(std::find(l->m_claimed.begin(), l->m_claimed.end(), touch));
+                        auto& c = l->m_claimed;
+                        c.erase(std::remove_if(c.begin(), c.end(), [&](auto& t) { return t.get() == touch; }), c.end());
                         if (code == EventTouch::EventCode::ENDED && l->onTouchEnded) l->onTouchEnded(touch, event);
                         if (code == EventTouch::EventCode::CANCELLED && l->onTouchCancelled)
                             l->onTouchCancelled(touch, event);
@@ -260,6 +276,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (event->isStopped()) break;
         }
         if (!swallowed) remaining.push_back(touch);
+        // The touch is over: no listener keeps a claim of it, whether it was paused,
+        // disabled, behind a swallowing one or removed meanwhile.
+        if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) endClaims(touch);
     }
 
     if (!remaining.empty() && !event->isStopped()) {

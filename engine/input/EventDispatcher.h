@@ -5,7 +5,9 @@
 // Single-touch listeners: touch-began asks each in order; the first that returns true
 // claims the touch and gets its moved, ended and cancelled; a swallowing claimer hides
 // the touch from every listener after it. Listeners of nodes that are off the stage are
-// paused. Adding or removing during a dispatch takes effect for the next event.
+// paused. Adding or removing during a dispatch takes effect for the next event. A claim
+// ends with its touch (ended or cancelled) whatever state its listener is in, and goes
+// when its listener is removed, so a later touch is never delivered to a stale claimant.
 #pragma once
 
 #include <functional>
@@ -53,12 +55,16 @@ public:
     void handleTouchesCancel(const std::vector<int>& ids, const std::vector<Vec2>& points);
     /// Fingers currently down.
     size_t activeTouchCount() const { return m_activeTouches.size(); }
+    /// The touch is down (began, not yet ended or cancelled).
+    bool isTouchActive(const Touch* touch) const;
 
     size_t listenerCount() const;
     bool hasListenersForTarget(const Node* node) const;
 
 private:
     void addListener(EventListener* listener);
+    void unregister(EventListener* listener);
+    void endClaims(Touch* touch);
     std::vector<EventListener*> sortedListeners(EventListener::Type type);
     void dispatchTouchEvent(EventTouch* event);
     void handleTouches(EventTouch::EventCode code, const std::vector<int>& ids, const std::vector<Vec2>& points);

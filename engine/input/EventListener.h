@@ -49,14 +49,17 @@ public:
     /// A claimed touch is hidden from the listeners behind this one.
     void setSwallowTouches(bool on) { m_swallow = on; }
     bool isSwallowTouches() const { return m_swallow; }
-    const std::vector<Touch*>& getClaimedTouches() const { return m_claimed; }
+    /// Touches this listener claimed that have not ended. A claim ends with its touch,
+    /// whatever state the listener is in then, and when the listener is removed.
+    size_t getClaimedTouchCount() const { return m_claimed.size(); }
+    bool hasClaimed(const Touch* touch) const;
 
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
 
 private:
     friend class EventDispatcher;
     bool m_swallow = false;
-    std::vector<Touch*> m_claimed;
+    std::vector<RefPtr<Touch>> m_claimed;  // held: a claimed touch's address is never reused
 };
 
 class EventListenerTouchAllAtOnce : public EventListener {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/RenderQueue.h"
+#include "engine/input/EventDispatcher.h"
 
 namespace engine::ui {
 
@@ -117,6 +118,7 @@ void ScrollView::startTracking(Touch* touch) {
     m_dragging = false;
     m_springing = false;
     m_touchId = touch->getID();
+    m_trackedTouch = touch;
     m_touchStart = m_touchLast = touch->getLocation();
     m_samples.clear();
     addSample(m_touchStart);
@@ -182,6 +184,7 @@ void ScrollView::stopTracking(Touch* touch, bool released) {
     m_dragging = false;
     m_caughtFling = false;
     m_touchId = -1;
+    m_trackedTouch = nullptr;
     m_samples.clear();
     if (!isRunning()) {
         m_inner->setPosition(clamped(m_inner->getPosition()));
@@ -270,8 +273,14 @@ void ScrollView::update(float dt) {
     m_inner->setPosition(next);
 }
 
+void ScrollView::forgetEndedTouch() {
+    if (m_tracking && !Director::getInstance()->getEventDispatcher()->isTouchActive(m_trackedTouch.get()))
+        stopTracking(nullptr, false);
+}
+
 bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
-    if (m_tracking) return false;  // already following this touch for a child
+    forgetEndedTouch();
+    if (m_tracking) return false;  // already following a touch for a child
     if (!Widget::onTouchBegan(touch, event)) return false;
     startTracking(touch);
     return true;
@@ -296,6 +305,7 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
     if (m_touchEnabled && m_enabled) {
         switch (type) {
             case TouchEventType::BEGAN:
+                forgetEndedTouch();
                 if (!m_tracking && hitTest(touch->getLocation())) startTracking(touch);
                 break;
             case TouchEventType::MOVED: trackMove(touch, sender); break;

@@ -95,6 +95,8 @@ private:
     /// `released`: the finger was lifted (a cancelled touch never flings).
     void stopTracking(Touch* touch, bool released);
     void stopAutoScroll();
+    /// Drops a tracked touch that ended without us hearing of it (its child went away).
+    void forgetEndedTouch();
     void addSample(const Vec2& location);
     Vec2 releaseVelocity() const;
     void stepFling(float dt);
@@ -113,6 +115,7 @@ private:
     Vec2 m_velocity;
     std::vector<Sample> m_samples;  // recent finger locations of the tracked touch
     int m_touchId = -1;
+    RefPtr<Touch> m_trackedTouch;
     Vec2 m_touchStart, m_touchLast;
     Vec2 m_dragRaw;  // where the drag would put the container without bounds
 };

@@ -99,6 +99,15 @@ void Widget::propagate(TouchEventType type, Touch* touch) {
 void Widget::interceptTouchEvent(TouchEventType type, Widget*, Touch* touch) { propagate(type, touch); }
 
 bool Widget::onTouchBegan(Touch* touch, Event*) {
+    // A touch that ended while our listener was paused (the widget off the stage) never
+    // reached us: forget it rather than wait for it.
+    if (m_claimed && m_listener && m_listener->getClaimedTouchCount() == 0) {
+        m_claimed = m_reporting = false;
+        if (m_highlighted) {
+            m_highlighted = false;
+            onPressStateChanged();
+        }
+    }
     if (!m_enabled || !m_touchEnabled || m_claimed) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;

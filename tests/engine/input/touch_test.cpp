@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct TouchTest : ::testing::Test {
     HeadlessDriver driver;
     Scene* scene = nullptr;
     std::vector<std::string> log;
+    EventListenerTouchOneByOne* lastListener = nullptr;  // of the last box made
 
     void SetUp() override {
         scene = Scene::create();
@@ -43,6 +45,7 @@ struct TouchTest : ::testing::Test {
         l->onTouchMoved = [this, n](Touch*, Event*) { log.push_back(n->getName() + " moved"); };
         l->onTouchEnded = [this, n](Touch*, Event*) { log.push_back(n->getName() + " ended"); };
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+        lastListener = l;
         return n;
     }
 };
@@ -145,6 +148,59 @@ TEST_F(TouchTest, KeyboardReleaseAndCustomEventsAndNotifications) {
     nc->removeAllObservers(n);
     nc->postNotification("resumeClip");
     EXPECT_EQ(seen, 1);
+}
+
+// A claim ends with its touch whatever happened to its listener meanwhile; a later touch
+// (whose Touch object may well sit at the freed one's address) never reaches the old claimer.
+TEST_F(TouchTest, NoClaimOutlivesItsTouch) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*, EventListenerTouchOneByOne*)> during;  // while the touch is down
+        std::function<void(Node*)> after;                                  // once it has ended
+        Log later;                                                         // what a new touch gives
+    };
+    const Log onOther = {"other began", "other moved", "other moved", "other ended"};
+    Log askedFirst = onOther;
+    askedFirst.insert(askedFirst.begin(), "sprite declined");
+    const Case cases[] = {
+        {"node off the stage (listener paused), then back",
+         [](Node* n, EventListenerTouchOneByOne*) {
+             n->retain();
+             n->removeFromParentAndCleanup(false);
+         },
+         [this](Node* n) {
+             scene->addChild(n, 1);
+             n->release();
+         },
+         askedFirst},
+        {"listener disabled", [](Node*, EventListenerTouchOneByOne* l) { l->setEnabled(false); }, [](Node*) {},
+         onOther},
+        {"listener removed",
+         [](Node*, EventListenerTouchOneByOne* l) {
+             Director::getInstance()->getEventDispatcher()->removeEventListener(l);
+         },
+         [](Node*) {}, onOther},
+    };
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dispatcher->removeAllEventListeners();
+        scene->removeAllChildren();
+        log.clear();
+        Node* n = box("sprite", 0, 0, 1, true);
+        RefPtr<EventListenerTouchOneByOne> claimer = lastListener;
+        box("other", 300, 0, 0, true);
+        driver.press(Vec2(50, 50));
+        ASSERT_EQ(log, (Log{"sprite began"}));
+        EXPECT_EQ(claimer->getClaimedTouchCount(), 1u);
+        c.during(n, claimer.get());
+        driver.release(Vec2(50, 50));
+        EXPECT_EQ(claimer->getClaimedTouchCount(), 0u);
+        c.after(n);
+        log.clear();
+        driver.drag(Vec2(350, 50), Vec2(360, 50), 2);  // a new touch, on the other box
+        EXPECT_EQ(log, c.later);
+    }
 }
 
 }  // namespace

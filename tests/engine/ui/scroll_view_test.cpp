@@ -291,5 +291,21 @@ TEST_F(ScrollViewTest, TapReachesAnItemDragScrollsAndAParkedListKeepsItsOffset) 
     EXPECT_EQ(log.phases(), (Events{"color5 BEGAN", "color5 ENDED"}));
 }
 
+TEST_F(ScrollViewTest, AnItemTakenAwayDuringATouchLeavesTheListAndItWorking) {
+    ui::Button* b = item("color5", 950);  // world y 517.5
+    item("color6", 850);                  // world y 417.5
+    RefPtr<ui::Button> keep(b);
+    driver.press(Vec2(640, 517));
+    b->removeFromParentAndCleanup(false);  // its touch now ends unseen by it and the list
+    driver.release(Vec2(640, 517));
+    view->addChild(b);
+    log.events.clear();
+    dragAndHold(Vec2(640, 300), Vec2(640, 340), 4);  // the list still scrolls
+    EXPECT_FLOAT_EQ(innerY(), -545.f);
+    driver.tap(Vec2(640, 557));  // and both items still take taps
+    driver.tap(Vec2(640, 457));
+    EXPECT_EQ(log.phases(), (Events{"color5 BEGAN", "color5 ENDED", "color6 BEGAN", "color6 ENDED"}));
+}
+
 }  // namespace
 }  // namespace engine::test

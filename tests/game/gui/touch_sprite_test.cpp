@@ -294,6 +294,35 @@ TEST_F(TouchSpriteTest, MySpriteLosesItsListenerOffTheStageButMySpritelKeepsIt) 
     EXPECT_EQ(log, (Log{"b click"}));
 }
 
+// A sprite taken off the stage while it holds a touch: the touch ends unseen, and no later
+// touch (its Touch object perhaps at the same address) is delivered to the sprite as if
+// it still held it. A MySpritel put back takes a new touch of its own.
+TEST_F(TouchSpriteTest, ASpriteTakenOffTheStageDuringATouchKeepsNoStaleClaim) {
+    for (bool spritel : {false, true}) {
+        SCOPED_TRACE(spritel ? "MySpritel" : "MySprite");
+        log.clear();
+        scene->removeAllChildren();
+        catcherBehind();
+        Node* s = spritel ? static_cast<Node*>(mySpritel("s", Vec2(300, 360)))
+                          : static_cast<Node*>(mySprite("s", Vec2(300, 360)));
+        if (spritel) hookAll(static_cast<MySpritel*>(s), "s");
+        else hookAll(static_cast<MySprite*>(s), "s");
+        RefPtr<Node> keep(s);
+        driver->press(Vec2(300, 360));
+        s->removeFromParentAndCleanup(false);
+        driver->release(Vec2(300, 360));
+        scene->addChild(s);
+        driver->press(Vec2(900, 100));  // elsewhere: the catcher behind takes it
+        driver->move(Vec2(905, 100));
+        driver->release(Vec2(905, 100));
+        EXPECT_EQ(log, (Log{"s began", "behind began"}));
+        log.clear();
+        driver->tap(Vec2(300, 360));
+        if (spritel) EXPECT_EQ(log, (Log{"s began", "s ended", "s click"}));
+        else EXPECT_EQ(log, (Log{"behind began"}));  // a MySprite lost its listener for good
+    }
+}
+
 TEST_F(TouchSpriteTest, AClickThatRemovesItsOwnSpriteIsSafe) {
     for (bool spritel : {false, true}) {
         SCOPED_TRACE(spritel ? "MySpritel" : "MySprite");
