@@ -52,6 +52,8 @@ public:
     static GameScene* create();
     bool init() override;
     const char* getClassName() const override { return "GameScene"; }
+    /// The layer's own touch handling is on but claims no touch.
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
 
     // --- frame (GameScene.cpp)
     /// Gives a clickable sprite the click sound: while the gate is open, a press plays
@@ -152,7 +154,6 @@ private:
     void onLeftArrow(engine::Ref* sender);
     void onRightArrow(engine::Ref* sender);
     void onKeyReleased(engine::EventKeyboard::KeyCode key, engine::Event* event);
-    void enableLayerTouch();
 
     // GameSceneCar.cpp
     /// Puts `piece` on the car node in place of `slot`'s old piece and keeps it.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/base/Ref.h"
 #include "engine/gfx/Image.h"
@@ -40,6 +43,41 @@ void wexUISp::overlayTable(uint8_t c, uint8_t table[256]) {
     for (int v = 0; v < 256; ++v) table[v] = overlayBlend(static_cast<uint8_t>(v), c);
 }
 
+namespace {
+
+// Pixels per block of the recolouring: 32 bytes.
+constexpr size_t kBlock = 8;
+
+// True when the eight pixels at `q` are all equal; `first` is the first of them.
+bool isFlatBlock(const unsigned char* q, uint32_t& first) {
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
+    const __m128i lead = _mm_shuffle_epi32(a, 0);
+    first = uint32_t(_mm_cvtsi128_si32(a));
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a, lead), _mm_cmpeq_epi32(b, lead))) == 0xffff;
+#else
+    uint32_t w[kBlock];
+    std::memcpy(w, q, sizeof w);
+    first = w[0];
+    uint32_t diff = 0;
+    for (size_t k = 1; k < kBlock; ++k) diff |= w[k] ^ w[0];
+    return diff == 0;
+#endif
+}
+
+void fillBlock(unsigned char* q, uint32_t px) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(int(px));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), v);
+#else
+    for (size_t k = 0; k < kBlock; ++k) std::memcpy(q + 4 * k, &px, 4);
+#endif
+}
+
+}  // namespace
+
 void wexUISp::recolourPixels(unsigned char* pixels, size_t length, int width, int height, const Color3B& colour) {
     if (!pixels || width <= 0 || height <= 0) return;
     // The blend depends on the channel's value alone once the colour is fixed: 256 results
@@ -57,14 +95,34 @@ void wexUISp::recolourPixels(unsigned char* pixels, size_t length, int width, in
     }
     const size_t declared = size_t(width) * size_t(height);
     const size_t count = std::min(declared, length / 4);
-    unsigned char* p = pixels;
-    for (size_t i = 0; i < count; ++i, p += 4) {
-        uint32_t px;
-        std::memcpy(&px, p, 4);
+    auto map = [&](uint32_t px) {
         const uint32_t alpha = px & 0xff000000u;
-        if (!alpha) continue;  // fully transparent pixels keep their colour bytes
-        px = alpha | lr[px & 0xff] | lg[(px >> 8) & 0xff] | lb[(px >> 16) & 0xff];
-        std::memcpy(p, &px, 4);
+        // Fully transparent pixels keep their colour bytes.
+        return alpha ? alpha | lr[px & 0xff] | lg[(px >> 8) & 0xff] | lb[(px >> 16) & 0xff] : px;
+    };
+    // Artwork is made of flat runs and transparent surroundings: a block of eight equal
+    // pixels is looked up once and filled.
+    size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        unsigned char* q = pixels + i * 4;
+        uint32_t first;
+        if (isFlatBlock(q, first)) {
+            fillBlock(q, map(first));
+        } else {
+            for (size_t k = 0; k < kBlock; ++k) {
+                uint32_t px;
+                std::memcpy(&px, q + 4 * k, 4);
+                px = map(px);
+                std::memcpy(q + 4 * k, &px, 4);
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        unsigned char* q = pixels + i * 4;
+        uint32_t px;
+        std::memcpy(&px, q, 4);
+        px = map(px);
+        std::memcpy(q, &px, 4);
     }
 }
 

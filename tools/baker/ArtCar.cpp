@@ -28,9 +28,10 @@ const CarShape& carShape(int car) {
           {{316, 66}, {428, 66}, {496, 160}, {316, 160}}},
          {{133, 370}, {543, 370}}, 60},
         // 3: pickup, 700 x 400; tyres (-210,-185), (200,-185).
+        // The bonnet runs high to the nose, where the grille guards at (330, 23) stand.
         {700, 400,
          {{14, 382}, {8, 300}, {10, 205}, {30, 196}, {165, 195}, {300, 195}, {318, 150}, {330, 52}, {350, 36}, {470, 38},
-          {510, 70}, {570, 160}, {660, 182}, {688, 220}, {694, 300}, {684, 372}, {650, 392}, {340, 394}},
+          {510, 70}, {560, 118}, {660, 126}, {692, 140}, {698, 220}, {698, 300}, {684, 372}, {650, 392}, {340, 394}},
          {{{346, 62}, {425, 60}, {425, 160}, {346, 160}}, {{440, 60}, {466, 62}, {540, 160}, {440, 160}}},
          {{140, 385}, {550, 385}}, 60},
         // 4: racer, 786 x 240; tyres (-190,-75), (215,-75).
@@ -303,8 +304,10 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
     };
     if (kind == "none") return;
     if (kind == "front") {  // bumper cover with grille, lip and fog light; the nose is at the right
+        // At (270, -31) on car 1 the lower left of the piece is over the front wheel arch:
+        // the cover stops short of it.
         smoothPath(cr, {{w * 0.05, h * 0.45}, {w * 0.6, h * 0.3}, {w * 0.93, h * 0.38}, {w * 0.98, h * 0.7},
-                        {w * 0.9, h * 0.93}, {w * 0.08, h * 0.9}});
+                        {w * 0.9, h * 0.93}, {w * 0.5, h * 0.9}, {w * 0.42, h * 0.55}});
         vgrad(cr, 0, lighter(c, 0.3), h, darker(c, 0.3));
         cairo_fill_preserve(cr);
         finish();
@@ -313,10 +316,10 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
             setColor(cr, hex("#1b1d22"));
             cairo_fill(cr);
         }
-        circle(cr, w * 0.25, h * 0.68, h * 0.1);
-        radial(cr, w * 0.25, h * 0.68, h * 0.1, Rgb{1, 1, 0.9}, 1, hex("#f0d070"), 1);
+        circle(cr, w * 0.3, h * 0.45, h * 0.08);
+        radial(cr, w * 0.3, h * 0.45, h * 0.08, Rgb{1, 1, 0.9}, 1, hex("#f0d070"), 1);
         cairo_fill(cr);
-        cairo_move_to(cr, w * 0.1, h * 0.93);
+        cairo_move_to(cr, w * 0.5, h * 0.93);
         cairo_line_to(cr, w * 0.97, h * 0.93);
         cairo_set_line_width(cr, h * 0.08);
         setColor(cr, darker(c, 0.6));
@@ -401,12 +404,20 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
         setColor(cr, c, 0.9);
         cairo_stroke(cr);
     } else if (kind == "gears") {
-        roundRect(cr, w * 0.05, h * 0.15, w * 0.9, h * 0.7, 18);
-        vgrad(cr, 0, hex("#c8a25a"), h, hex("#7a5a2a"));
-        cairo_fill_preserve(cr);
-        finish(4);
+        // A brass frame over the side windows, open so the glass shows through; its four
+        // turning gears sit in its upper half.
+        roundRect(cr, w * 0.05, h * 0.08, w * 0.9, h * 0.6, 18);
+        cairo_set_line_width(cr, 10);
+        setColor(cr, hex("#a8823a"));
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 3);
+        setColor(cr, hex("#5a4020"));
+        cairo_stroke(cr);
+        cairo_rectangle(cr, w * 0.05, h * 0.08, w * 0.9, h * 0.14);
+        vgrad(cr, 0, hex("#d8b26a"), h * 0.22, hex("#8a6a2a"));
+        cairo_fill(cr);
         for (int i = 0; i < 6; ++i) {
-            circle(cr, w * (0.12 + i * 0.15), h * 0.78, 5);
+            circle(cr, w * (0.12 + i * 0.15), h * 0.15, 4);
             setColor(cr, hex("#5a4020"));
             cairo_fill(cr);
         }
@@ -468,8 +479,20 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
         setColor(cr, darker(c, 0.4));
         cairo_fill(cr);
     } else if (kind == "rooflights" || kind == "basket" || kind == "cargo") {
-        const double top = kind == "cargo" ? h * 0.1 : h * 0.45;
-        roundRect(cr, w * 0.04, top, w * 0.92, h * 0.5, 10);
+        // Roof pieces stand behind the cab, so they show above its roof line: top of the frame.
+        const double top = kind == "cargo" ? h * 0.1 : h * 0.04;
+        double left = w * 0.04, width = w * 0.92;
+        if (kind == "cargo") {
+            // The box sits on the bed in the right part; an arm reaches back to the left edge.
+            left = w * 0.36;
+            width = w * 0.6;
+            roundRect(cr, 0, h * 0.45, w * 0.4, h * 0.1, 4);
+            setColor(cr, darker(c, 0.45));
+            cairo_fill(cr);
+            cairo_rectangle(cr, w * 0.03, h * 0.3, w * 0.03, h * 0.4);
+            cairo_fill(cr);
+        }
+        roundRect(cr, left, top, width, h * 0.5, 10);
         vgrad(cr, top, lighter(c, 0.35), top + h * 0.5, darker(c, 0.3));
         cairo_fill_preserve(cr);
         finish(3);
@@ -483,8 +506,8 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
             cairo_set_line_width(cr, 3);
             setColor(cr, darker(c, 0.5));
             for (int i = 1; i < 8; ++i) {
-                cairo_move_to(cr, w * (0.04 + 0.92 * i / 8), top + 4);
-                cairo_line_to(cr, w * (0.04 + 0.92 * i / 8), top + h * 0.5 - 4);
+                cairo_move_to(cr, left + width * i / 8, top + 4);
+                cairo_line_to(cr, left + width * i / 8, top + h * 0.5 - 4);
             }
             cairo_stroke(cr);
         }

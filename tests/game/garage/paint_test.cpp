@@ -72,6 +72,34 @@ TEST(Paint, KeepsAlphaAndTransparentPixelsAndStopsAtTheBufferEnd) {
     EXPECT_EQ(std::vector<unsigned char>(px.begin() + 8, px.end()), (std::vector<unsigned char>{200, 100, 50, 255}));
 }
 
+TEST(Paint, FlatRunsAndTransparentRunsGiveWhatSinglePixelsGive) {
+    // Runs of equal pixels (opaque, then transparent with colour bytes), a run repeating the
+    // one before, a mixed block, and a tail shorter than a block.
+    const unsigned char opaque[4] = {200, 100, 50, 255}, clear[4] = {9, 8, 7, 0}, other[4] = {60, 130, 250, 77};
+    std::vector<const unsigned char*> layout;
+    for (int i = 0; i < 16; ++i) layout.push_back(opaque);
+    for (int i = 0; i < 8; ++i) layout.push_back(clear);
+    for (int i = 0; i < 8; ++i) layout.push_back(i % 2 ? opaque : other);
+    for (int i = 0; i < 3; ++i) layout.push_back(other);
+    std::vector<unsigned char> px;
+    for (const unsigned char* p : layout) px.insert(px.end(), p, p + 4);
+    const Color3B paint(228, 48, 158);
+    wexUISp::recolourPixels(px.data(), px.size(), int(layout.size()), 1, paint);
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const unsigned char* in = layout[i];
+        const unsigned char* out = &px[i * 4];
+        SCOPED_TRACE(i);
+        if (in[3] == 0) {
+            EXPECT_EQ(std::vector<unsigned char>(out, out + 4), std::vector<unsigned char>(in, in + 4));
+            continue;
+        }
+        EXPECT_EQ(out[0], formula(in[0], paint.r));
+        EXPECT_EQ(out[1], formula(in[1], paint.g));
+        EXPECT_EQ(out[2], formula(in[2], paint.b));
+        EXPECT_EQ(out[3], in[3]);
+    }
+}
+
 TEST(Paint, BlackPaintOfACarWithoutATable) {
     // Car 5 has no column: black, which sends channels below 128 to 0 and v to 2v - 255.
     EXPECT_EQ(car_tables::paintColour(5, 3), Color3B(0, 0, 0));
