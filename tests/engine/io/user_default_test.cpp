@@ -431,4 +431,68 @@ TEST_F(UserDefaultTest, AStoreInMemorySaysSo) {
     EXPECT_TRUE(keptCopies(dir).empty());
 }
 
+// What another connection to the database reads for `key` ("" when nothing).
+std::string readByAnotherConnection(const std::string& file, const std::string& key) {
+    std::string out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(UserDefaultTest, AScopeIsOneTransactionCommittedWhenTheOutermostEnds) {
+    const std::string file = store()->getFilePath();
+    {
+        auto outer = store()->transaction();
+        store()->setIntegerForKey("coins", 80);
+        {
+            auto inner = store()->transaction();
+            store()->setStringForKey("owned", "1,0,");
+        }  // joins the outer scope
+        EXPECT_EQ(store()->getIntegerForKey("coins"), 80);  // written through
+        EXPECT_EQ(store()->getStringForKey("owned"), "1,0,");
+        EXPECT_EQ(readByAnotherConnection(file, "coins"), "");  // nothing committed yet
+        EXPECT_TRUE(store()->isInTransaction());
+    }
+    EXPECT_FALSE(store()->isInTransaction());
+    EXPECT_EQ(readByAnotherConnection(file, "coins"), "80");
+    EXPECT_EQ(readByAnotherConnection(file, "owned"), "1,0,");
+
+    // A scope that outlives its store: the close drops its writes, as a kill would.
+    auto late = store()->transaction();
+    store()->setIntegerForKey("late", 5);
+    reopen();
+    EXPECT_TRUE(late.commit());  // its store is gone: nothing to do
+    EXPECT_FALSE(store()->hasKey("late"));
+    EXPECT_FALSE(store()->isInTransaction());
+    EXPECT_EQ(logging::matching("closed inside a transaction scope").size(), 1u);
+}
+
+TEST_F(UserDefaultTest, AScopeThatCannotCommitStoresNoneOfItsWrites) {
+    store()->setIntegerForKey("coins", 100);
+    auto booking = store()->transaction();
+    store()->setIntegerForKey("coins", 40);
+    store()->setIntegerForKey("tyre", 7);
+    bool committed = true;
+    {
+        FileSizeLimit full(1);
+        committed = booking.commit();
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(store()->lastWriteFailed());
+    EXPECT_FALSE(store()->isInTransaction());
+    store()->setIntegerForKey("after", 1);  // the store goes on
+    reopen();
+    EXPECT_EQ(store()->getIntegerForKey("coins"), 100);
+    EXPECT_FALSE(store()->hasKey("tyre"));
+    EXPECT_EQ(store()->getIntegerForKey("after"), 1);
+}
+
 }  // namespace
