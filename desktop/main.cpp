@@ -35,6 +35,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/platform/Application.h"
+#include "engine/render/GLRenderer.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SdlWindowGLView.h"
@@ -203,13 +204,16 @@ long long realtimeNs() {
 // the wall-clock moments (CLOCK_REALTIME, ns) of the first frame, the home page's full bar
 // and the showroom's first frame, and the longest frame of the home page, for
 // bench/startup.py to set against the process start.
+// Each frame counts its drawing: the GPU has finished it before its time is taken.
 void reportStartup() {
     Director* d = Director::getInstance();
+    auto* headlessView = dynamic_cast<HeadlessGLView*>(d->getOpenGLView());
     long long firstFrame = 0, full = 0, showroom = 0;
     double longestHomeFrameMs = 0;
     for (int i = 0; i < 60 * 30 && !showroom; ++i) {
         long long before = realtimeNs();
         d->drawScene(kHeadlessDt);
+        if (headlessView && headlessView->getRenderer()) headlessView->getRenderer()->finish();
         long long after = realtimeNs();
         if (!firstFrame) firstFrame = after;
         Scene* s = d->getRunningScene();
