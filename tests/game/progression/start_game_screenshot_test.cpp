@@ -1,6 +1,7 @@
 // The showroom on the headless surface in both modes with each card state (car 2 locked,
 // car 3 for sale, car 1 owned), saved in the build folder as game_showroom_<mode>_<state>.png
-// for a person to look at.
+// for a person to look at; also the unlock notice and the purchase dialog
+// (game_showroom_unlock.png, game_showroom_buy.png).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +42,22 @@ TEST_F(StartGameScreenshot, BothModesWithEachCardState) {
             screenshot(name);
         }
     }
+
+    GameData* data = GameData::getInstance();
+    data->setLevelNum(5);
+    data->setNumberCar(2);
+    data->setNumberUnlock1(1);
+    data->setNumberBuy1(1);
+    data->setLeftRight(true);
+    run(StartGame::createScene());
+    driver->advance(0.6f);
+    ASSERT_NE(find("unlockNotice"), nullptr);
+    screenshot("game_showroom_unlock.png");
+    tap(find("goumai_3.png"));
+    driver->advance(0.6f);
+    tap(find("card"));
+    ASSERT_NE(find("buyDialog"), nullptr);
+    screenshot("game_showroom_buy.png");
 }
 
 }  // namespace
