@@ -93,7 +93,38 @@ Outcome race(RunnerProcess& runner, bool jump) {
     return Outcome::Unfinished;
 }
 
+// A scripted race: taps at fixed frames, what the road shows written down every 30 frames,
+// and the record at the end.
+std::vector<std::string> scriptedRace(const char* seed) {
+    std::vector<std::string> log;
+    RunnerProcess runner({"--no-java", "--seed", seed});
+    if (!runner.started() || !toLevelSelection(runner)) return {"no level selection"};
+    runner.send("set informationThree1 3");  // three lives: crashes and pickups to compare
+    if (runner.send("tap-frame saiche_1_7.png").rfind("ok", 0) != 0 || !waitForScene(runner, "RoadRace", 30))
+        return {"no race"};
+    for (int frame = 0; frame < 60 * 20; frame += 10) {
+        if (frame % 170 == 0) runner.send("tap 640 300");
+        runner.send("frames 10");
+        if (frame % 30 != 0) continue;
+        for (const char* picture : {"jiedao_2_1.png", "jiedao_3_1.png", "jiedao_4_1.png", "jiedao_5_1.png", "tankuang_1_4.png"})
+            log.push_back(std::to_string(frame) + " " + picture + " " + runner.send(std::string("find-frame ") + picture));
+    }
+    for (const char* key : {"totalMoney", "totalExperience", "presentMoney", "presentExperience", "numberRepairCar1",
+                            "numberClean1", "numberGasolineCar1"})
+        log.push_back(std::string(key) + " " + runner.send(std::string("get ") + key));
+    runner.quit();
+    return log;
+}
+
 }  // namespace
+
+TEST(RoadRaceEndToEnd, TheSameSeedGivesTheSameRace) {
+    const std::vector<std::string> a = scriptedRace("21");
+    const std::vector<std::string> b = scriptedRace("21");
+    ASSERT_GT(a.size(), 60u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, scriptedRace("22"));  // the log does tell seeds apart
+}
 
 TEST(RoadRaceEndToEnd, TheLaneRunCountdownFollowsTheGameClock) {
     RunnerProcess runner({"--no-java", "--seed", "1"});
