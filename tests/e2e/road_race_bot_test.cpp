@@ -126,6 +126,51 @@ TEST(RoadRaceEndToEnd, TheSameSeedGivesTheSameRace) {
     EXPECT_NE(a, scriptedRace("22"));  // the log does tell seeds apart
 }
 
+// The lane run while it waits, with the desktop shell's video reports given by hand: a
+// cancelled video grants nothing and no second video starts; in a new level selection a
+// watched one credits one play, which the lane run uses up.
+TEST(RoadRaceEndToEnd, AVideoForTheLaneRunCreditsOnePlayOnlyWhenWatched) {
+    RunnerProcess runner({"--ads", "manual", "--seed", "3"});
+    ASSERT_TRUE(runner.started());
+    const long long now = std::atoll(runner.send("clock").c_str() + 9);
+    ASSERT_EQ(runner.send("set login05Time " + std::to_string(now + 600)).rfind("ok", 0), 0u);
+    ASSERT_TRUE(toLevelSelection(runner));
+    runner.send("wait 1.1");
+    // A video is loaded: the video mark shows in white, the free mark is hidden.
+    EXPECT_EQ(opacities(runner.send("find-frame new_saiche_1_6.png")), std::vector<int>{255});
+
+    ASSERT_EQ(runner.send("tap-node playFour").rfind("ok", 0), 0u);
+    runner.send("frames 2");
+    ASSERT_EQ(runner.send("tap-node One").rfind("ok", 0), 0u);  // blocked while the video runs
+    runner.send("frames 2");
+    EXPECT_EQ(runner.send("scene"), "ok ChooseClose");
+    EXPECT_EQ(runner.send("ads report canceled"), "ok ads report canceled");
+    runner.send("wait 1");
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok false");
+    runner.send("tap-node playFour");  // no second video from this scene
+    runner.send("wait 1");
+    EXPECT_EQ(runner.send("scene"), "ok ChooseClose");
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok false");
+
+    // Back to the garage and in again: a video watched to the end.
+    runner.send("key back");
+    ASSERT_TRUE(waitForScene(runner, "GameScene", 60));
+    runner.send("wait 1");
+    runner.send("tap 1195 85");
+    ASSERT_TRUE(waitForScene(runner, "ChooseClose", 60));
+    runner.send("wait 1.1");
+    ASSERT_EQ(runner.send("tap-node playFour").rfind("ok", 0), 0u);
+    runner.send("frames 2");
+    EXPECT_EQ(runner.send("ads report viewed"), "ok ads report viewed");
+    runner.send("wait 1");
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok true");
+    EXPECT_EQ(runner.send("scene"), "ok ChooseClose");
+    ASSERT_EQ(runner.send("tap-node playFour").rfind("ok", 0), 0u);
+    EXPECT_TRUE(waitForScene(runner, "GameTwo", 30));
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok false");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
 TEST(RoadRaceEndToEnd, TheLaneRunCountdownFollowsTheGameClock) {
     RunnerProcess runner({"--no-java", "--seed", "1"});
     ASSERT_TRUE(runner.started());
