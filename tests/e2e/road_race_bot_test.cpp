@@ -174,11 +174,13 @@ TEST(RoadRaceEndToEnd, AVideoForTheLaneRunCreditsOnePlayOnlyWhenWatched) {
 TEST(RoadRaceEndToEnd, TheLaneRunCountdownFollowsTheGameClock) {
     RunnerProcess runner({"--no-java", "--seed", "1"});
     ASSERT_TRUE(runner.started());
-    const std::string clock = runner.send("clock");
+    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    // The game's clock runs with scene time from here; the drive to the level selection
+    // takes 3 s of it, so 7 minutes 8 seconds from now shows as about 7 minutes 5 seconds.
+    const std::string clock = runner.send("clock +0");
     ASSERT_EQ(clock.rfind("ok clock ", 0), 0u) << clock;
     const long long now = std::atoll(clock.c_str() + 9);
-    // 7 minutes 5 seconds to the next free lane run.
-    ASSERT_EQ(runner.send("set login05Time " + std::to_string(now + 425)).rfind("ok", 0), 0u);
+    ASSERT_EQ(runner.send("set login05Time " + std::to_string(now + 428)).rfind("ok", 0), 0u);
     ASSERT_TRUE(toLevelSelection(runner));
     EXPECT_TRUE(treeHas(runner, "07/0"));  // 07/05 or, a few seconds on, 07/0x
     // The free mark of the lane run is hidden while it waits...
