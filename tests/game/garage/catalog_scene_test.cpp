@@ -249,6 +249,8 @@ TEST_F(Refit, CarThreesOrnamentThreeStandsInFrontUntilTheCarIsBuiltAgain) {
     EXPECT_EQ(g->getOrnament()->getPosition(), Vec2(-360, -60));
     EXPECT_EQ(g->getOrnament()->getLocalZOrder(), -1);
     EXPECT_EQ(g->getBumper()->getOpacity(), 255);
+    // The frame's tests count the rebuild's log line in a process that may run them later.
+    logging::clear();
 }
 
 TEST_F(Refit, CarOnesOrnamentSixGoesBehindAndTheBumperStaysTransparent) {
