@@ -56,10 +56,10 @@ std::array<Sprite*, 4> addTurningParts(Sprite* ornament, bool forever) {
     const Size size = ornament->getContentSize();
     const Vec2 centre(size.width / 2, size.height / 2);
     for (int i = 0; i < 4; ++i) {
-        const TurningPart& spec = kTurningParts[i];
-        Sprite* part = Sprite::createWithSpriteFrameName(spec.frame);
-        part->setPosition(centre + (forever && i == 3 ? kFourthPartForever : spec.offset));
-        ActionInterval* turn = RotateBy::create(spec.seconds, 360.f);
+        const TurningPart& turning = kTurningParts[i];
+        Sprite* part = Sprite::createWithSpriteFrameName(turning.frame);
+        part->setPosition(centre + (forever && i == 3 ? kFourthPartForever : turning.offset));
+        ActionInterval* turn = RotateBy::create(turning.seconds, 360.f);
         if (forever) part->runAction(RepeatForever::create(turn));
         else part->runAction(turn);
         ornament->addChild(part);

@@ -3,7 +3,6 @@
 // ownership lists.
 #include "garage/GameScene.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -45,8 +44,7 @@ constexpr uint8_t kMarkerDim = 50;
 // anything else ends the number, no digits read as 0), but saturating instead of
 // overflowing.
 int parseEntry(const std::string& piece) {
-    errno = 0;
-    long value = std::strtol(piece.c_str(), nullptr, 10);
+    const long value = std::strtol(piece.c_str(), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);

@@ -33,8 +33,9 @@ int stripIndex(int station) { return station >= 2 && station <= 4 ? station - 2 
 
 template <typename T>
 T* GameScene::fitPiece(WeakHandle<T>& slot, T* piece) {
+    // Only a piece of this car node is replaced; an earlier car node keeps its own.
     if (T* old = slot.get()) {
-        if (old->getParent()) old->removeFromParentAndCleanup(true);
+        if (old->getParent() && old->getParent() == m_carNode.get()) old->removeFromParentAndCleanup(true);
     }
     slot = piece;
     if (piece) {
@@ -57,8 +58,6 @@ Node* GameScene::addCar() {
     addCarBodyLight();
     addHuaWenCar();
     // 8
-    for (auto* slot : {&m_zangDongXi, &m_lieWen})
-        if (ClippingNode* old = slot->get()) old->removeFromParentAndCleanup(true);
     ClippingNode* dirt = wexUISp::addZangDongXiCar(body);
     m_zangDongXi = dirt;
     car->addChild(dirt, kDirtZ);
@@ -76,8 +75,10 @@ Node* GameScene::addCar() {
 }
 
 void GameScene::removeOrnamentParts() {
+    Sprite* ornament = m_zhuangShi.get();
+    const bool onThisCar = ornament && ornament->getParent() && ornament->getParent() == m_carNode.get();
     for (auto& part : m_zhuangShiParts) {
-        if (Sprite* p = part.get()) p->removeFromParentAndCleanup(true);
+        if (Sprite* p = part.get(); p && onThisCar) p->removeFromParentAndCleanup(true);
         part = nullptr;
     }
 }

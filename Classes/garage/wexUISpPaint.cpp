@@ -109,10 +109,12 @@ void wexUISp::recolourPixels(unsigned char* pixels, size_t length, int width, in
         if (isFlatBlock(q, first)) {
             fillBlock(q, map(first));
         } else {
-            uint32_t w[kBlock];
-            std::memcpy(w, q, sizeof w);
-            for (uint32_t& px : w) px = map(px);
-            std::memcpy(q, w, sizeof w);
+            for (size_t k = 0; k < kBlock; ++k) {
+                uint32_t px;
+                std::memcpy(&px, q + 4 * k, 4);
+                px = map(px);
+                std::memcpy(q + 4 * k, &px, 4);
+            }
         }
     }
     for (; i < count; ++i) {

@@ -1,6 +1,7 @@
 // The real runner, headless, from a fresh data folder: the launch ends in the garage with
-// both decoration ownership lists created as the first visit writes them; the arrows drive
-// the car across the three stations, each saved as a screenshot in the build folder.
+// both decoration ownership lists created as the first visit writes them; a return from
+// the background rebuilds the car once; the arrows drive the car across the three
+// stations, each saved as a screenshot in the build folder; the back key ends the game.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -44,6 +45,17 @@ TEST(RunnerGarage, AFreshLaunchReachesTheGarageWithTheFirstVisitsOwnershipLists)
     EXPECT_EQ(runner.send("get firstTheGameOne"), "ok false");
     EXPECT_EQ(runner.send("get homePageNum"), "ok 2");
     EXPECT_EQ(runner.send("get buttonTouch"), "ok true");
+
+    // Back from the background: the car is built again, once, and the station stays.
+    EXPECT_EQ(runner.send("background"), "ok background");
+    EXPECT_EQ(runner.send("frames 3"), "ok frames 3");
+    EXPECT_EQ(runner.send("foreground"), "ok foreground");
+    EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
+    runner.send("log 2000");
+    int rebuilt = 0;
+    for (const auto& line : runner.extraLines()) rebuilt += line.find("onClickTest") != std::string::npos;
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(runner.send("get homePageNum"), "ok 2");
 
     // Across the strip with the right arrow, a screenshot at each station.
     const std::string dir = GARAGE_BINARY_DIR;

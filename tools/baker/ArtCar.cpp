@@ -404,12 +404,20 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
         setColor(cr, c, 0.9);
         cairo_stroke(cr);
     } else if (kind == "gears") {
-        roundRect(cr, w * 0.05, h * 0.15, w * 0.9, h * 0.7, 18);
-        vgrad(cr, 0, hex("#c8a25a"), h, hex("#7a5a2a"));
-        cairo_fill_preserve(cr);
-        finish(4);
+        // A brass frame over the side windows, open so the glass shows through; its four
+        // turning gears sit in its upper half.
+        roundRect(cr, w * 0.05, h * 0.08, w * 0.9, h * 0.6, 18);
+        cairo_set_line_width(cr, 10);
+        setColor(cr, hex("#a8823a"));
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 3);
+        setColor(cr, hex("#5a4020"));
+        cairo_stroke(cr);
+        cairo_rectangle(cr, w * 0.05, h * 0.08, w * 0.9, h * 0.14);
+        vgrad(cr, 0, hex("#d8b26a"), h * 0.22, hex("#8a6a2a"));
+        cairo_fill(cr);
         for (int i = 0; i < 6; ++i) {
-            circle(cr, w * (0.12 + i * 0.15), h * 0.78, 5);
+            circle(cr, w * (0.12 + i * 0.15), h * 0.15, 4);
             setColor(cr, hex("#5a4020"));
             cairo_fill(cr);
         }

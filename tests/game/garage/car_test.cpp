@@ -4,6 +4,7 @@
 #include "GarageFixture.h"
 
 #include "engine/gfx/ClippingNode.h"
+#include "engine/gfx/ParticleSystem.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrameCache.h"
 #include "garage/wexUISp.h"
@@ -194,6 +195,32 @@ TEST_F(Car, ModeTwoDrawsCarOneWithItsStockPartsButTheRecordsOverlays) {
     ClippingNode* dirt = wexUISp::addZangDongXiCar(body);
     EXPECT_EQ(dirt->getPosition(), Vec2(-350, -180));
     EXPECT_EQ(overlaySprite(dirt)->getOpacity(), 200);
+}
+
+TEST_F(Car, PaintReadsTheRecordsBodyFileAndCanShineFirst) {
+    data()->setCarNum(2);
+    data()->setCarColorSc1(4);
+    RefPtr<Sprite> body(wexUISp::addCarBody(1));
+    Texture2D* sheet = body->getTexture();
+    wexUISp::setImageColor(true, wexUISp::setCarColorScence(), body.get());
+    // A texture of its own over the whole (scrambled) file, the size of the sheet's frame.
+    ASSERT_NE(body->getTexture(), nullptr);
+    EXPECT_NE(body->getTexture(), sheet);
+    EXPECT_EQ(body->getTexture()->getContentSize(), Size(666, 400));
+    EXPECT_EQ(body->getContentSize(), Size(666, 400));
+    ASSERT_EQ(body->getChildrenCount(), 1u);
+    auto* shine = dynamic_cast<ParticleSystem*>(body->getChildren().front());
+    ASSERT_NE(shine, nullptr);
+    EXPECT_EQ(shine->getLocalZOrder(), 15);
+    EXPECT_EQ(shine->getPosition(), Vec2(333, 200));
+    EXPECT_FLOAT_EQ(shine->getDuration(), 1.f);
+    // Without the shine nothing is added; a car without a body file keeps its picture.
+    wexUISp::setImageColor(false, Color3B(1, 2, 3), body.get());
+    EXPECT_EQ(body->getChildrenCount(), 1u);
+    data()->setCarNum(9);
+    Texture2D* painted = body->getTexture();
+    wexUISp::setImageColor(false, Color3B(1, 2, 3), body.get());
+    EXPECT_EQ(body->getTexture(), painted);
 }
 
 TEST_F(Car, SmokeLoopsItsSixFramesBackToTheFirst) {

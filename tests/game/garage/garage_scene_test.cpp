@@ -7,6 +7,7 @@
 #include "engine/gfx/Sprite.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
+#include "platform/CAdsDelegate.h"
 #include "engine/input/NotificationCenter.h"
 
 using namespace engine;
@@ -194,24 +195,42 @@ TEST_F(Garage, LeftArrowAtTheRepairStationOpensTheShowroomWithStationOne) {
 
 TEST_F(Garage, RightArrowAtTheFuelPumpRunsTheExitCheck) {
     destinations::setLevelSelectionForTesting(standInScene);
-    data()->setHomePageNum(4);
-    data()->setNumberClean1(0);
-    GameScene* g = runGarage();
-    tapRight();
-    // A dirty car: the notice and a drive back to the wash bay, not a drive to the right.
-    EXPECT_TRUE(running(g));
-    EXPECT_NE(findPicture("tankuang_2_5_2.png"), nullptr);
-    EXPECT_EQ(data()->getHomePageNum(), 3);
-    driver->advance(2.1f);
-    EXPECT_EQ(findPicture("tankuang_2_5_2.png"), nullptr);
-    EXPECT_EQ(g->getMainLayer()->getPosition(), Vec2(-1280, 0));
-    EXPECT_EQ(s_destinationScenes, 0);
-    // Clean, intact and fuelled: the way out.
-    data()->setNumberClean1(5);
-    data()->setHomePageNum(4);
-    runGarage();
-    tapRight();
-    EXPECT_EQ(s_destinationScenes, 1);
+    struct Case {
+        int clean, body, fuel;
+        const char* message;  // null: the way out opens
+        int station;          // where the car ends up
+    };
+    const Case cases[] = {
+        {0, 0, 5, "tankuang_2_5_1.png", 2},  // broken first: back to the repair station
+        {0, 3, 5, "tankuang_2_5_2.png", 3},  // dirty: back to the wash bay
+        {2, 3, 0, "tankuang_2_5_3.png", 4},  // out of fuel: the car stays at the pump
+        {1, 1, 1, nullptr, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "the way out");
+        s_destinationScenes = 0;
+        data()->setHomePageNum(4);
+        data()->setNumberClean1(c.clean);
+        data()->setNumberRepairCar1(c.body);
+        data()->setNumberGasolineCar1(c.fuel);
+        GameScene* g = runGarage();
+        tapRight();
+        if (!c.message) {
+            EXPECT_EQ(s_destinationScenes, 1);
+            continue;
+        }
+        EXPECT_TRUE(running(g));
+        EXPECT_NE(findPicture(c.message), nullptr);
+        EXPECT_EQ(data()->getHomePageNum(), c.station);
+        driver->advance(1.6f);
+        tapLeft();  // the notice still covers the screen and swallows the tap
+        EXPECT_EQ(data()->getHomePageNum(), c.station);
+        driver->advance(0.5f);
+        EXPECT_EQ(findPicture(c.message), nullptr);
+        EXPECT_EQ(g->getMainLayer()->getPosition(), perVec2(float(2 - c.station), 0.f));
+        EXPECT_TRUE(data()->getButtonTouch());
+        EXPECT_EQ(s_destinationScenes, 0);
+    }
 }
 
 TEST_F(Garage, ArrowsPlayTheClickSoundWhileTheGateIsOpen) {
@@ -287,6 +306,19 @@ TEST_F(Garage, FromTheHomePageTheGarageCoversItselfAndHandsOverToTheShowroom) {
     driver->step();
     EXPECT_EQ(s_destinationScenes, 1);
     EXPECT_EQ(data()->getHomePageNum(), 1);
+}
+
+TEST_F(Garage, LeavingTheGarageMarksTheSceneInactiveAndStopsObservingTheForeground) {
+    GameScene* g = runGarage();
+    WeakHandle<GameScene> gone(g);
+    CAdsDelegate::getInstance()->setIsCurrentSceneActive(true);
+    Director::getInstance()->replaceScene(Scene::create());
+    driver->step(2);
+    EXPECT_EQ(gone.get(), nullptr);
+    EXPECT_FALSE(CAdsDelegate::getInstance()->getIsCurrentSceneActive());
+    EXPECT_EQ(NotificationCenter::getInstance()->observerCount("resumeClip"), 0u);
+    NotificationCenter::getInstance()->postNotification("resumeClip");
+    EXPECT_EQ(logged("onClickTest"), 0u);
 }
 
 }  // namespace
