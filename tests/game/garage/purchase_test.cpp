@@ -171,6 +171,18 @@ TEST_F(Purchase, APendingBarcodeOutsideTheTableIsRefusedWithoutCharging) {
     EXPECT_EQ(played("audio/buy.wav"), 0u);
 }
 
+TEST_F(Purchase, TwoConfirmationsBeforeTheDialogGoesBookOnce) {
+    data()->setTotalMoney(1000);
+    GameScene* g = runGarage();
+    offer(g, 1, "color13");
+    auto* ok = dynamic_cast<MySprite*>(findIn(g->getOfferSlot(), "goumai_3.png"));
+    ASSERT_NE(ok, nullptr);
+    ok->activate();
+    ok->activate();  // the dialog is still on the stage until the frame's actions run
+    EXPECT_EQ(data()->getTotalMoney(), 700);
+    EXPECT_EQ(played("audio/buy.wav"), 1u);
+}
+
 TEST_F(Purchase, RemoveProspectsTakesTheFirstTagOfTheBarcodeOnly) {
     GameScene* g = runGarage();
     const size_t before = g->getPriceTags().size();
