@@ -370,9 +370,13 @@ TEST_F(CoinVideo, WithoutAnyReportTheBlockGoesAfterTenForegroundSecondsAndALateR
     driver->advance(0.2f);
     EXPECT_EQ(g->getShortfallSlot(), nullptr);
     EXPECT_EQ(data()->getTotalMoney(), 100);
+    // The player opens the shortfall dialog again; the late report pays and leaves it up.
+    press(g, 1, "color13");
+    ASSERT_NE(g->getShortfallSlot(), nullptr);
     fire("onRewardedAdViewed");
     driver->advance(0.6f);
     EXPECT_EQ(data()->getTotalMoney(), 600);
+    EXPECT_NE(findIn(g->getShortfallSlot(), "tankuang_gai_5.png"), nullptr);
 }
 
 TEST_F(CoinVideo, AReportInTimeStopsTheWaitSoALaterShortfallDialogStaysUp) {
