@@ -1,6 +1,15 @@
 // One key-value set: the SQLite store (a committed WAL transaction per set) beside a
 // whole-file store that rewrites an XML file of 60 keys on every set (temporary file, then
-// rename). Neither syncs to disk per set. Reports the median microseconds per set.
+// rename). Neither syncs to disk per set.
+//
+// Every set is timed on its own; the counters give the median, the 99th and 99.9th
+// percentiles and the longest set in microseconds, how many sets took over 1 ms, and the
+// size of the store's log (the "-wal" file): the largest it grew to ("log_max_bytes",
+// sampled every 1,000 sets) and what it holds at the end. The sets run back to back, the
+// worst case for the log; the "Paced" run spreads a million sets over bursts of 100 with a
+// millisecond between them, closer to a game that writes on every pickup.
+//
+//   build/bench/kvstore_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +19,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -51,48 +61,91 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
-void reportMedian(benchmark::State& state, std::vector<double>& samplesUs) {
-    if (samplesUs.empty()) return;
-    std::nth_element(samplesUs.begin(), samplesUs.begin() + samplesUs.size() / 2, samplesUs.end());
-    state.counters["median_us"] = samplesUs[samplesUs.size() / 2];
+// Per-set times in microseconds, summarised into the run's counters.
+class SetTimes {
+public:
+    explicit SetTimes(size_t expected) { m_us.reserve(expected); }
+    template <typename Fn>
+    void time(Fn&& set) {
+        auto t0 = std::chrono::steady_clock::now();
+        set();
+        auto t1 = std::chrono::steady_clock::now();
+        m_us.push_back(std::chrono::duration<float, std::micro>(t1 - t0).count());
+    }
+    void report(benchmark::State& state) {
+        if (m_us.empty()) return;
+        std::sort(m_us.begin(), m_us.end());
+        auto at = [&](double q) { return m_us[std::min(m_us.size() - 1, static_cast<size_t>(q * m_us.size()))]; };
+        state.counters["median_us"] = at(0.5);
+        state.counters["p99_us"] = at(0.99);
+        state.counters["p999_us"] = at(0.999);
+        state.counters["max_us"] = m_us.back();
+        state.counters["over_1ms"] = static_cast<double>(m_us.end() - std::upper_bound(m_us.begin(), m_us.end(), 1000.f));
+        state.counters["sets"] = static_cast<double>(m_us.size());
+    }
+
+private:
+    std::vector<float> m_us;
+};
+
+uintmax_t fileSize(const std::string& path) {
+    std::error_code ec;
+    uintmax_t n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : n;
 }
 
-void BM_UserDefaultSet(benchmark::State& state) {
+// `burst` sets back to back, then `pause` (none when zero), for the run's iterations.
+void runUserDefaultSets(benchmark::State& state, const char* dirName, int burst, std::chrono::microseconds pause) {
     engine::logging::setEchoToStderr(false);
     engine::UserDefault::destroyInstance();
-    engine::FileUtils::getInstance().setWritablePath(benchDir("sqlite"));
+    engine::FileUtils::getInstance().setWritablePath(benchDir(dirName));
     engine::UserDefault* store = engine::UserDefault::getInstance();
+    const std::string log = store->getFilePath() + "-wal";
     auto keys = keyNames();
     for (const auto& k : keys) store->setIntegerForKey(k, 0);
-    std::vector<double> samples;
+    SetTimes times(static_cast<size_t>(state.max_iterations));
+    uintmax_t logMax = 0;
     int i = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        store->setIntegerForKey(keys[i % kKeys], i);
-        auto t1 = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        times.time([&] { store->setIntegerForKey(keys[i % kKeys], i); });
         ++i;
+        if (i % 1000 == 0) logMax = std::max(logMax, fileSize(log));
+        if (pause.count() > 0 && i % burst == 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
     }
-    reportMedian(state, samples);
+    const uintmax_t logEnd = fileSize(log);
+    times.report(state);
+    state.counters["log_max_bytes"] = static_cast<double>(std::max(logMax, logEnd));
+    state.counters["log_end_bytes"] = static_cast<double>(logEnd);
     engine::UserDefault::destroyInstance();
 }
-BENCHMARK(BM_UserDefaultSet)->Iterations(20000);
+
+void BM_UserDefaultSet(benchmark::State& state) { runUserDefaultSets(state, "sqlite", 0, {}); }
+BENCHMARK(BM_UserDefaultSet)->Iterations(200000)->Unit(benchmark::kMicrosecond);
+
+void BM_UserDefaultMillionSets(benchmark::State& state) { runUserDefaultSets(state, "sqlite-million", 0, {}); }
+BENCHMARK(BM_UserDefaultMillionSets)->Iterations(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_UserDefaultMillionSetsPaced(benchmark::State& state) {
+    runUserDefaultSets(state, "sqlite-paced", 100, std::chrono::microseconds(1000));
+}
+BENCHMARK(BM_UserDefaultMillionSetsPaced)->Iterations(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_XmlWholeFileStoreSet(benchmark::State& state) {
     XmlFileStore store(benchDir("xml") + "UserDefault.xml");
     auto keys = keyNames();
     for (const auto& k : keys) store.setString(k, "0");
-    std::vector<double> samples;
+    SetTimes times(static_cast<size_t>(state.max_iterations));
     int i = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        store.setString(keys[i % kKeys], std::to_string(i));
-        auto t1 = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        times.time([&] { store.setString(keys[i % kKeys], std::to_string(i)); });
         ++i;
     }
-    reportMedian(state, samples);
+    times.report(state);
 }
-BENCHMARK(BM_XmlWholeFileStoreSet)->Iterations(5000);
+BENCHMARK(BM_XmlWholeFileStoreSet)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

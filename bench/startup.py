@@ -3,7 +3,8 @@
 
 Runs `garage --headless --no-java --startup-report` several times and prints the median
 and the worst of: process start to the loading page's first frame, process start to the
-home page's full bar, and the longest single frame of the home page.
+home page's full bar, and the longest single frame of the home page. Drawing is counted:
+the runner lets the GPU finish each frame before it takes the frame's time.
 
 Usage: bench/startup.py [BUILD_DIR] [RUNS]
 """

@@ -1,15 +1,21 @@
 #include "desktop/Automation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <vector>
 
+#include "desktop/GameClock.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Scale9Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/io/MissingResources.h"
@@ -35,6 +41,20 @@ std::vector<Node*> matches(const std::string& name, bool visibleOnly) {
     return out;
 }
 
+// The picture a node draws: the sprite frame or file it was made from.
+bool showsPicture(const Node* n, const std::string& picture) {
+    if (auto* s = dynamic_cast<const Sprite*>(n)) return s->getResourceName() == picture;
+    if (auto* s = dynamic_cast<const Scale9Sprite*>(n)) return s->getResourceName() == picture;
+    return false;
+}
+
+std::vector<Node*> visibleWithPicture(const std::string& picture) {
+    std::vector<Node*> out;
+    for (Node* n : HeadlessDriver::nodesFrontToBack())
+        if (showsPicture(n, picture) && isVisibleInScene(n)) out.push_back(n);
+    return out;
+}
+
 EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 
 std::string formatPoint(const Vec2& p) {
@@ -46,7 +66,56 @@ std::string formatPoint(const Vec2& p) {
 std::string restOfLine(std::istringstream& in) {
     std::string rest;
     std::getline(in >> std::ws, rest);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
     return rest;
+}
+
+// A name or word from the input as an answer repeats it: never more than a short start.
+std::string shown(const std::string& text) {
+    constexpr size_t kLongest = 60;
+    return text.size() <= kLongest ? text : text.substr(0, kLongest) + "...";
+}
+
+// A whole decimal integer with an optional sign, nothing else.
+bool parseInteger(const std::string& text, long long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(text.c_str(), &end, 10);
+    return end && *end == '\0' && errno == 0;
+}
+
+// The folder part of a path ("." when there is none).
+std::string folderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string describeFound(const std::vector<Node*>& found, bool withVisibility) {
+    std::ostringstream out;
+    out << "ok " << found.size();
+    for (Node* n : found) {
+        Vec2 c = HeadlessDriver::centerOf(n);
+        Size sz = n->getContentSize();
+        out << " | pos=" << formatPoint(c) << " size=" << sz.width << "x" << sz.height;
+        if (withVisibility) out << " visible=" << (isVisibleInScene(n) ? 1 : 0);
+        out << " opacity=" << int(n->getDisplayedOpacity());
+    }
+    return out.str();
+}
+
+Automation::Step touchStep(bool down, const Vec2& p) {
+    return {[down, p] {
+                if (down) dispatcher()->handleTouchesBegin({0}, {p});
+                else dispatcher()->handleTouchesEnd({0}, {p});
+            },
+            true};
 }
 
 }  // namespace
@@ -60,58 +129,71 @@ std::string runningSceneName() {
 
 Automation::Automation(AutomationHooks hooks) : m_hooks(std::move(hooks)) {}
 
+void Automation::clear() {
+    m_plan = Plan();
+    m_waitLeft = 0.0;
+}
+
+void Automation::plan(long long count, std::function<Step(long long)> at) {
+    m_plan.count = count;
+    m_plan.next = 0;
+    m_plan.at = std::move(at);
+}
+
 std::optional<std::string> Automation::begin(const std::string& line) {
-    m_steps.clear();
-    m_waitUntil = -1.0;
+    clear();
     std::istringstream in(line);
     std::string verb;
     in >> verb;
     if (verb.empty()) return std::string("error empty command");
     m_answer = run(verb, in);
     if (m_answer.rfind("error", 0) == 0) {
-        m_steps.clear();
-        m_waitUntil = -1.0;
+        clear();
         return m_answer;
     }
     return advance();
 }
 
-std::optional<std::string> Automation::afterFrame() {
-    if (m_waitUntil >= 0.0) {
-        if (Director::getInstance()->getTotalTime() + 1e-6 < m_waitUntil) return std::nullopt;
-        m_waitUntil = -1.0;
+std::optional<std::string> Automation::afterFrame(double dt) {
+    if (m_waitLeft > 0.0) {
+        m_waitLeft -= dt;
+        if (m_waitLeft > 1e-6) return std::nullopt;
+        m_waitLeft = 0.0;
     }
     return advance();
 }
 
 std::optional<std::string> Automation::advance() {
-    while (!m_steps.empty()) {
-        Step step = std::move(m_steps.front());
-        m_steps.pop_front();
+    while (m_plan.next < m_plan.count) {
+        Step step = m_plan.at(m_plan.next++);
         if (step.action) step.action();
         if (step.frameAfter) return std::nullopt;
     }
-    if (m_waitUntil >= 0.0) return std::nullopt;
+    if (m_waitLeft > 1e-6) return std::nullopt;
+    m_waitLeft = 0.0;
     return m_answer;
 }
 
 std::string Automation::run(const std::string& verb, std::istringstream& in) {
-    auto frameStep = [this](std::function<void()> action, bool frame = true) {
-        m_steps.push_back(Step{std::move(action), frame});
-    };
     auto readPoint = [&](Vec2& p) { return static_cast<bool>(in >> p.x >> p.y); };
+    auto frameOnly = [](long long) { return Step{nullptr, true}; };
 
     if (verb == "frames") {
-        int n = 0;
+        long long n = 0;
         if (!(in >> n) || n < 0) return "error frames needs a count";
-        for (int i = 0; i < n; ++i) frameStep(nullptr);
+        if (n > kMaxFrames) return "error frames takes at most " + std::to_string(kMaxFrames);
+        plan(n, frameOnly);
         return "ok frames " + std::to_string(n);
     }
     if (verb == "wait") {
         double s = 0;
-        if (!(in >> s) || s < 0) return "error wait needs seconds";
-        m_waitUntil = Director::getInstance()->getTotalTime() + s;
-        if (s > 0) frameStep(nullptr);
+        if (!(in >> s) || !(s >= 0)) return "error wait needs seconds";
+        if (s > kMaxWaitSeconds) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "error wait takes at most %g seconds", kMaxWaitSeconds);
+            return buf;
+        }
+        m_waitLeft = s;
         char buf[48];
         std::snprintf(buf, sizeof buf, "ok wait %g", s);
         return buf;
@@ -120,48 +202,66 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         Vec2 p;
         if (!readPoint(p)) return "error " + verb + " needs X Y";
         if (verb == "tap") {
-            frameStep([p] { dispatcher()->handleTouchesBegin({0}, {p}); });
-            frameStep([p] { dispatcher()->handleTouchesEnd({0}, {p}); });
+            plan(2, [p](long long i) { return touchStep(i == 0, p); });
         } else if (verb == "press") {
-            frameStep([p] { dispatcher()->handleTouchesBegin({0}, {p}); }, false);
+            plan(1, [p](long long) { return Step{[p] { dispatcher()->handleTouchesBegin({0}, {p}); }, false}; });
         } else if (verb == "move") {
-            frameStep([p] { dispatcher()->handleTouchesMove({0}, {p}); }, false);
+            plan(1, [p](long long) { return Step{[p] { dispatcher()->handleTouchesMove({0}, {p}); }, false}; });
         } else {
-            frameStep([p] { dispatcher()->handleTouchesEnd({0}, {p}); }, false);
+            plan(1, [p](long long) { return Step{[p] { dispatcher()->handleTouchesEnd({0}, {p}); }, false}; });
         }
         return "ok " + verb + " " + formatPoint(p);
     }
     if (verb == "drag") {
         Vec2 a, b;
-        int frames = 0;
+        long long frames = 0;
         if (!readPoint(a) || !readPoint(b) || !(in >> frames) || frames < 1)
             return "error drag needs X1 Y1 X2 Y2 FRAMES";
-        frameStep([a] { dispatcher()->handleTouchesBegin({0}, {a}); });
-        for (int i = 1; i <= frames; ++i) {
-            Vec2 p = a + (b - a) * (static_cast<float>(i) / frames);
-            frameStep([p] { dispatcher()->handleTouchesMove({0}, {p}); });
-        }
-        frameStep([b] { dispatcher()->handleTouchesEnd({0}, {b}); });
+        if (frames > kMaxFrames) return "error drag takes at most " + std::to_string(kMaxFrames) + " frames";
+        // press, one move a frame in equal steps, release
+        plan(frames + 2, [a, b, frames](long long i) {
+            if (i == 0) return touchStep(true, a);
+            if (i > frames) return touchStep(false, b);
+            Vec2 p = a + (b - a) * static_cast<float>(static_cast<double>(i) / static_cast<double>(frames));
+            return Step{[p] { dispatcher()->handleTouchesMove({0}, {p}); }, true};
+        });
         return "ok drag";
     }
     if (verb == "tap-node") {
         std::string name = restOfLine(in);
+        if (name.empty()) return "error tap-node needs a name";
         auto found = matches(name, true);
-        if (found.empty()) return "error no visible node named " + name;
+        if (found.empty()) return "error no visible node named " + shown(name);
         Vec2 p = HeadlessDriver::centerOf(found.front());
-        frameStep([p] { dispatcher()->handleTouchesBegin({0}, {p}); });
-        frameStep([p] { dispatcher()->handleTouchesEnd({0}, {p}); });
+        plan(2, [p](long long i) { return touchStep(i == 0, p); });
         return "ok tap-node " + formatPoint(p);
+    }
+    if (verb == "tap-frame") {
+        std::string picture;
+        in >> picture;
+        if (picture.empty()) return "error tap-frame needs a picture name";
+        long long k = 1;
+        std::string rest = restOfLine(in);
+        if (!rest.empty() && (!parseInteger(rest, k) || k < 1)) return "error tap-frame takes a count K of 1 or more";
+        auto found = visibleWithPicture(picture);
+        if (static_cast<long long>(found.size()) < k)
+            return "error " + std::to_string(found.size()) + " visible node(s) show " + shown(picture);
+        Vec2 p = HeadlessDriver::centerOf(found[static_cast<size_t>(k - 1)]);
+        plan(2, [p](long long i) { return touchStep(i == 0, p); });
+        return "ok tap-frame " + formatPoint(p);
     }
     if (verb == "key") {
         std::string key;
         in >> key;
-        if (key != "back") return "error unknown key " + key;
-        frameStep([] {
-            EventKeyboard down(EventKeyboard::KeyCode::KEY_BACK, true);
-            dispatcher()->dispatchEvent(&down);
-            EventKeyboard up(EventKeyboard::KeyCode::KEY_BACK, false);
-            dispatcher()->dispatchEvent(&up);
+        if (key != "back") return "error unknown key " + shown(key);
+        plan(1, [](long long) {
+            return Step{[] {
+                            EventKeyboard down(EventKeyboard::KeyCode::KEY_BACK, true);
+                            dispatcher()->dispatchEvent(&down);
+                            EventKeyboard up(EventKeyboard::KeyCode::KEY_BACK, false);
+                            dispatcher()->dispatchEvent(&up);
+                        },
+                        true};
         });
         return "ok key back";
     }
@@ -171,16 +271,13 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
     }
     if (verb == "find") {
         std::string name = restOfLine(in);
-        auto found = matches(name, false);
-        std::ostringstream out;
-        out << "ok " << found.size();
-        for (Node* n : found) {
-            Vec2 c = HeadlessDriver::centerOf(n);
-            Size sz = n->getContentSize();
-            out << " | pos=" << formatPoint(c) << " size=" << sz.width << "x" << sz.height
-                << " visible=" << (isVisibleInScene(n) ? 1 : 0) << " opacity=" << int(n->getDisplayedOpacity());
-        }
-        return out.str();
+        if (name.empty()) return "error find needs a name";
+        return describeFound(matches(name, false), true);
+    }
+    if (verb == "find-frame") {
+        std::string picture = restOfLine(in);
+        if (picture.empty()) return "error find-frame needs a picture name";
+        return describeFound(visibleWithPicture(picture), false);
     }
     if (verb == "tree") {
         std::string tree = HeadlessDriver::dumpTree();
@@ -191,7 +288,10 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
     if (verb == "screenshot") {
         std::string file = restOfLine(in);
         if (file.empty()) return "error screenshot needs a file";
-        if (!m_hooks.screenshot || !m_hooks.screenshot(file)) return "error screenshot failed (no surface, or no frame drawn yet)";
+        if (!isFolder(folderOf(file))) return "error screenshot: no folder " + folderOf(file);
+        if (!m_hooks.screenshot) return "error screenshot failed (no surface)";
+        std::string err = m_hooks.screenshot(file);
+        if (!err.empty()) return "error screenshot failed (" + err + ")";
         return "ok screenshot " + file;
     }
     if (verb == "missing") {
@@ -216,22 +316,48 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         if (key.empty()) return "error get needs a key";
         if (!m_hooks.get) return "error no store";
         auto v = m_hooks.get(key);
-        if (!v) return "error no value for " + key;
+        if (!v) return "error no value for " + shown(key);
         return "ok " + *v;
     }
     if (verb == "set") {
         std::string key;
         in >> key;
         std::string value = restOfLine(in);
-        if (key.empty()) return "error set needs KEY VALUE";
+        if (key.empty() || value.empty()) return "error set needs KEY VALUE";
         if (!m_hooks.set) return "error no store";
         std::string err = m_hooks.set(key, value);
         return err.empty() ? "ok set " + key : "error " + err;
     }
+    if (verb == "clock") {
+        std::string what;
+        in >> what;
+        long long value = 0;
+        if (what == "set") {
+            std::string epoch = restOfLine(in);
+            if (!parseInteger(epoch, value) || value < 0) return "error clock set needs EPOCH seconds";
+            setGameClock(value);
+        } else if (!what.empty()) {
+            if ((what[0] != '+' && what[0] != '-') || !parseInteger(what, value) || !restOfLine(in).empty())
+                return "error clock takes +SECONDS, -SECONDS or set EPOCH";
+            moveGameClock(value);
+        }
+        return "ok clock " + std::to_string(gameClockNow());
+    }
+    if (verb == "stats") {
+        std::string what;
+        in >> what;
+        if (what == "reset") {
+            m_stats.reset();
+            return "ok stats reset";
+        }
+        if (!what.empty()) return "error stats takes nothing or reset";
+        return "ok " + m_stats.summary();
+    }
     if (verb == "background" || verb == "foreground") {
         auto& hook = verb == "background" ? m_hooks.background : m_hooks.foreground;
         if (!hook) return "error no application";
-        frameStep(hook);
+        std::function<void()> action = hook;
+        plan(1, [action](long long) { return Step{action, true}; });
         return "ok " + verb;
     }
     if (verb == "ads") {
@@ -240,8 +366,9 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         if (what == "report") {
             std::string kind;
             in >> kind;
-            if (kind != "viewed" && kind != "clicked" && kind != "canceled" && kind != "closed" && kind != "banner")
-                return "error unknown report " + kind;
+            if (kind != "viewed" && kind != "clicked" && kind != "canceled" && kind != "closed" && kind != "banner" &&
+                kind != "loaded")
+                return "error unknown report " + shown(kind);
             if (!m_hooks.adsReport) return "error no shell";
             std::string err = m_hooks.adsReport(kind);
             return err.empty() ? "ok ads report " + kind : "error " + err;
@@ -256,7 +383,7 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         if (m_hooks.quit) m_hooks.quit();
         return "ok quit";
     }
-    return "error unknown command " + verb;
+    return "error unknown command " + shown(verb);
 }
 
 }  // namespace garage_desktop

@@ -6,29 +6,57 @@
 //   frames N | wait SECONDS                                time (scene time)
 //   tap X Y | press X Y | move X Y | release X Y           touches at design points
 //   drag X1 Y1 X2 Y2 FRAMES | tap-node NAME | key back
+//   tap-frame NAME [K]                                     taps the K-th (1 = first, the
+//        default) visible node whose picture is the sprite frame or file NAME, front-most
+//        first, at its centre in the scene; answers "ok tap-frame X,Y"
 //   scene | find NAME | tree | screenshot FILE | missing | log N
+//   find-frame NAME                                        the visible nodes whose picture
+//        is NAME, front-most first (the order tap-frame counts in):
+//        "ok N | pos=X,Y size=WxH opacity=O | ..."
 //   get KEY | set KEY VALUE | background | foreground
-//   ads PROFILE | ads report viewed|clicked|canceled|closed|banner
+//        get answers the stored value, or for a key never written the default the game
+//        reads for it ("error no value for KEY" only for a key the game gives no default)
+//   clock +SECONDS | clock -SECONDS | clock set EPOCH | clock
+//        moves the game's wall clock (what every allowance and countdown reads) by
+//        SECONDS, or sets it to EPOCH seconds since 1970; from the first move on it runs
+//        with scene time (see GameClock.h). Each answers "ok clock <now>".
+//   stats | stats reset
+//        "ok frames=N wall_max=… wall_p99=… logic_max=… logic_p99=… draw_max=… draw_p99=…"
+//        since the start or the last reset: frames drawn, and the longest and the 99th-
+//        percentile time in milliseconds of the whole frame (wall clock), of its logic and
+//        of its drawing
+//   ads PROFILE | ads report viewed|clicked|canceled|closed|banner|loaded
+//        profiles: fill, nofill, cancel, click, manual (ads load at once and a shown ad
+//        reports nothing until "ads report ...")
 //   quit
+//
+// Tree lines: the node's class, name, tag, local position, size and z; a label's text and a
+// progress timer's percentage; then, where they differ from a fresh node, the position in
+// the scene (world), opacity, scale, rotation and colour.
+//
+// Limits: frames N and drag's FRAMES up to kMaxFrames, wait up to kMaxWaitSeconds; larger
+// counts are refused with an error. An empty NAME is an error. A line longer than the
+// runner's input limit is answered "error line too long ..." with only its start.
 //
 // A command may need frames to pass (tap, wait, frames, drag). begin() starts it and
 // returns the answer at once when none are needed; otherwise the runner draws frames and
 // calls afterFrame() after each until it returns the answer. Headless, the runner draws
-// them at once; in a window, they pass in real time.
+// them at once; in a window, they pass in real time. The frames of a command are made one
+// at a time, so a long command costs no memory.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "desktop/FrameStats.h"
 #include "engine/base/Math.h"
 
 namespace garage_desktop {
 
 struct AutomationHooks {
-    std::function<bool(const std::string& file)> screenshot;
+    std::function<std::string(const std::string& file)> screenshot;  ///< "" or an error
     std::function<void()> background;
     std::function<void()> foreground;
     std::function<std::optional<std::string>(const std::string& key)> get;
@@ -40,28 +68,46 @@ struct AutomationHooks {
 
 class Automation {
 public:
+    /// The most frames one command may run: about 4.6 hours of scene time at 60 a second.
+    static constexpr long long kMaxFrames = 1000000;
+    static constexpr double kMaxWaitSeconds = 16000.;
+
     explicit Automation(AutomationHooks hooks);
 
     std::optional<std::string> begin(const std::string& line);
-    std::optional<std::string> afterFrame();
-    bool isBusy() const { return !m_steps.empty() || m_waitUntil >= 0.0; }
+    /// After each frame the command asked for; `dt` is the frame's scene time.
+    std::optional<std::string> afterFrame(double dt);
+    bool isBusy() const { return m_plan.next < m_plan.count || m_waitLeft > 0.0; }
     bool quitRequested() const { return m_quit; }
 
-private:
+    /// The frame times "stats" answers; the runner adds each drawn frame.
+    FrameStats& frameStats() { return m_stats; }
+
     /// One part of a command: an action, then (optionally) one frame.
     struct Step {
         std::function<void()> action;
         bool frameAfter = true;
     };
+
+private:
+    /// A command's steps, made one at a time: step i of count comes from at(i).
+    struct Plan {
+        long long count = 0;
+        long long next = 0;
+        std::function<Step(long long)> at;
+    };
     std::string run(const std::string& verb, std::istringstream& args);
+    void plan(long long count, std::function<Step(long long)> at);
     /// Runs steps up to the next one that needs a frame; the answer once nothing is left.
     std::optional<std::string> advance();
+    void clear();
 
     AutomationHooks m_hooks;
-    std::deque<Step> m_steps;
-    double m_waitUntil = -1.0;  // scene time a "wait" ends at
-    std::string m_answer;       // given when the steps and the wait are done
+    Plan m_plan;
+    double m_waitLeft = 0.0;  // scene time a "wait" still has to run
+    std::string m_answer;     // given when the steps and the wait are done
     bool m_quit = false;
+    FrameStats m_stats;
 };
 
 /// The class name of the running scene's game layer (its first child), or of the scene.

@@ -5,6 +5,12 @@
 
 namespace garage_desktop {
 
+bool isAdsProfile(const std::string& profile) {
+    for (const char* p : {"fill", "nofill", "cancel", "click", "manual"})
+        if (profile == p) return true;
+    return false;
+}
+
 const char* usageText() {
     return "usage: garage [options]\n"
            "  --headless            no window; frames run as fast as they can\n"
@@ -16,7 +22,8 @@ const char* usageText() {
            "  --seed N              seed of the engine's random generator\n"
            "  --no-java             run without a Java VM (ads and shell calls do nothing)\n"
            "  --shell-classpath CP  class path replacing the desktop shell\n"
-           "  --ads PROFILE         the desktop shell's ad profile: fill, nofill, cancel, click\n"
+           "  --ads PROFILE         the desktop shell's ad profile: fill, nofill, cancel, click,\n"
+           "                        manual (ads load at once, report only when told)\n"
            "  --driver              automation protocol on standard input and output\n"
            "  --script FILE         automation protocol commands from a file\n"
            "  --screenshots DIR     headless: a screenshot of each scene it passes through\n"
@@ -52,7 +59,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
         else if (a == "--no-java") o.java = false;
         else if (a == "--shell-classpath") { if (!value(o.shellClassPath)) return false; }
-        else if (a == "--ads") { if (!value(o.adsProfile)) return false; }
+        else if (a == "--ads") {
+            if (!value(o.adsProfile)) return false;
+            if (!isAdsProfile(o.adsProfile)) {
+                error = "unknown --ads profile '" + o.adsProfile + "' (fill, nofill, cancel, click or manual)";
+                return false;
+            }
+        }
         else if (a == "--driver") o.driver = true;
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--screenshots") { if (!value(o.screenshots)) return false; }

@@ -29,5 +29,7 @@ struct Options {
 /// Parses argv; on a bad argument returns false and sets `error`.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
 const char* usageText();
+/// One of the desktop shell's ad profiles.
+bool isAdsProfile(const std::string& profile);
 
 }  // namespace garage_desktop

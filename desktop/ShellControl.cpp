@@ -31,6 +31,8 @@ std::string callBoolString(const char* method, const std::string& arg) {
 bool startJava(const std::string& classPath, const std::string& profile) {
     JniHost::Options options;
     options.classPath = classPath.empty() ? std::string(GARAGE_DEFAULT_SHELL_JAR) : classPath;
+    // The VM must not take SIGTERM and SIGINT for its own shutdown: the runner ends on them.
+    options.vmOptions.push_back("-Xrs");
     if (!profile.empty()) options.vmOptions.push_back("-Dgarage.shell.profile=" + profile);
     if (!JniHost::create(options)) {
         ENGINE_LOG_WARN("runner", "no Java VM; running without the shell");

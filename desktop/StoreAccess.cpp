@@ -12,11 +12,40 @@ namespace garage_desktop {
 
 namespace {
 
+// Switches other parts of the game keep in the store, with the default they read.
+struct OtherKey {
+    const char* key;
+    char type;
+    const char* defaultValue;
+};
+constexpr OtherKey kOtherKeys[] = {
+    {"enableMusicEff", 'b', "true"},  // the UI kit's effects switch
+    {"EnableShake", 'b', "false"},    // the platform facade's vibration switch
+};
+
+const OtherKey* otherKey(const std::string& key) {
+    for (const OtherKey& k : kOtherKeys)
+        if (key == k.key) return &k;
+    return nullptr;
+}
+
+// The text of what the game reads for a key never written; none for a key it has no
+// default for.
+std::optional<std::string> defaultText(const std::string& key) {
+    int64_t value = 0;
+    if (GameData::keyDefault(key, value)) {
+        if (GameData::keyType(key) == 'b') return std::string(value ? "true" : "false");
+        return std::to_string(value);
+    }
+    if (const OtherKey* k = otherKey(key)) return std::string(k->defaultValue);
+    return std::nullopt;
+}
+
 // The record's own keys, then the few switches other parts keep in the store; else the
 // value's look decides.
 char typeOf(const std::string& key, const std::string* value) {
     if (char t = GameData::keyType(key)) return t;
-    if (key == "enableMusicEff" || key == "EnableShake") return 'b';
+    if (const OtherKey* k = otherKey(key)) return k->type;
     if (key.rfind("DecorationPrice", 0) == 0) return 's';
     if (!value) return 's';
     if (*value == "true" || *value == "false") return 'b';
@@ -38,7 +67,7 @@ bool parseInt(const std::string& v, long long& out) {
 
 std::optional<std::string> storeGet(const std::string& key) {
     UserDefault* store = UserDefault::getInstance();
-    if (!store->hasKey(key)) return std::nullopt;
+    if (!store->hasKey(key)) return defaultText(key);
     switch (typeOf(key, nullptr)) {
         case 'b': return std::string(store->getBoolForKey(key) ? "true" : "false");
         case 'i': return std::to_string(store->getIntegerForKey(key));

@@ -1,5 +1,6 @@
 // The desktop runner: the game in a window (SDL2, GLES 2) or headless, with the
 // automation protocol on standard input (--driver) or from a file (--script).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +10,6 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,7 +19,9 @@
 #include "app/HomePage.h"
 #include "android/main.h"
 #include "desktop/Automation.h"
+#include "desktop/LineInput.h"
 #include "desktop/Options.h"
+#include "desktop/Signals.h"
 #include "desktop/ShellControl.h"
 #include "desktop/StoreAccess.h"
 #include "engine/audio/AudioEngine.h"
@@ -32,10 +32,13 @@
 #include "engine/core/Scene.h"
 #include "engine/gfx/ProgressTimer.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
 #include "engine/platform/Application.h"
+#include "engine/render/GLRenderer.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SdlWindowGLView.h"
+#include "record/GameData.h"
 
 using namespace engine;
 using namespace garage_desktop;
@@ -95,39 +98,6 @@ private:
     int m_count = 0;
 };
 
-// Lines from standard input, read on a thread of their own so a window keeps drawing.
-class LineReader {
-public:
-    explicit LineReader(std::istream& in) : m_in(in), m_thread([this] { run(); }) { m_thread.detach(); }
-    std::optional<std::string> poll() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_lines.empty()) return std::nullopt;
-        std::string l = m_lines.front();
-        m_lines.erase(m_lines.begin());
-        return l;
-    }
-    bool finished() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_eof && m_lines.empty();
-    }
-
-private:
-    void run() {
-        std::string line;
-        while (std::getline(m_in, line)) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_lines.push_back(line);
-        }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_eof = true;
-    }
-    std::istream& m_in;
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-    bool m_eof = false;
-    std::thread m_thread;
-};
-
 // The protocol's own channel: the standard output the runner was started with. Standard
 // output itself is pointed at standard error, so that libraries which print (Chipmunk's
 // debug build, ALSA) cannot put stray lines among the answers.
@@ -142,21 +112,85 @@ void takeOverStandardOutput() {
     if (!g_answers) g_answers = stdout;
 }
 
+// False once the answers cannot be written (the reader has gone): the protocol then ends
+// as on "quit".
+bool g_answersOpen = true;
+
 void answer(const std::string& text) {
-    std::fputs(text.c_str(), g_answers);
-    std::fputc('\n', g_answers);
-    std::fflush(g_answers);
+    if (!g_answersOpen) return;
+    if (std::fputs(text.c_str(), g_answers) < 0 || std::fputc('\n', g_answers) == EOF || std::fflush(g_answers) != 0) {
+        g_answersOpen = false;
+        ENGINE_LOG_WARN(kTag, "the protocol's output is closed; stopping as on quit");
+    }
 }
 
-// Runs one protocol command to its answer, drawing frames at once (headless).
+// Draws one frame and notes its times for "stats".
+void drawFrame(float dt, Automation* automation) {
+    Director* d = Director::getInstance();
+    const unsigned framesBefore = d->getTotalFrames();
+    const auto start = std::chrono::steady_clock::now();
+    d->drawScene(dt);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (automation && d->getTotalFrames() != framesBefore)
+        automation->frameStats().add(wall, d->getLastLogicSeconds(), d->getLastDrawSeconds());
+}
+
+// The answer to a line the input refused as too long: its start only.
+std::string tooLongAnswer(const std::string& start) {
+    return "error line too long (at most " + std::to_string(LineInput::kMaxLine) + " bytes): " + start + "...";
+}
+
+// Runs one protocol command to its answer, drawing frames at once (headless). A stop
+// signal ends it between two frames, without an answer.
 void runCommandHeadless(Automation& automation, const std::string& line, SceneShots& shots) {
     std::optional<std::string> result = automation.begin(line);
     while (!result) {
-        Director::getInstance()->drawScene(kHeadlessDt);
+        if (stopSignal()) return;
+        drawFrame(kHeadlessDt, &automation);
         shots.afterFrame();
-        result = automation.afterFrame();
+        result = automation.afterFrame(kHeadlessDt);
     }
     answer(*result);
+}
+
+// Runs the protocol from `input` at full speed (headless) until quit, the end of the input,
+// a closed output or a stop signal.
+void runProtocolHeadless(Automation& automation, LineInput& input, SceneShots& shots, bool script) {
+    std::string line;
+    while (!automation.quitRequested() && g_answersOpen && !stopSignal() && !Director::getInstance()->isEnding()) {
+        LineInput::Status status = input.next(line, -1);
+        if (status == LineInput::Status::TooLong) {
+            answer(tooLongAnswer(line));
+            continue;
+        }
+        if (status != LineInput::Status::Line) break;
+        if (line.empty() || (script && line[0] == '#')) continue;
+        runCommandHeadless(automation, line, shots);
+    }
+}
+
+// The resource folder must exist and hold the pictures the loading page shows first;
+// otherwise nothing the game draws would be there. "" or the reason.
+std::string checkResources(const std::string& root) {
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0) return "the resource folder " + root + " does not exist";
+    if (!S_ISDIR(st.st_mode)) return "the resource folder " + root + " is not a folder";
+    static const char* const kFirstFiles[] = {"slashscreen.jpg", "720.png"};
+    for (const char* f : kFirstFiles) {
+        std::string path = root + "/" + f;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return "";
+    }
+    return "the resource folder " + root + " holds none of the files the game loads first (slashscreen.jpg, 720.png)";
+}
+
+// The end of every run: the scene, the game and the engine go, the record and the store
+// are closed (the store's log goes into its database file on closing).
+void shutDown() {
+    if (auto* view = Director::getInstance()->getOpenGLView()) view->end();
+    garage_native_shutdown();
+    Director::destroyInstance();
+    GameData::destroyInstance();
+    UserDefault::destroyInstance();
 }
 
 long long realtimeNs() {
@@ -168,13 +202,16 @@ long long realtimeNs() {
 // Runs headless frames in real time order until the home page's bar is full, then prints
 // the wall-clock moments (CLOCK_REALTIME, ns) of the first frame and the full bar and the
 // longest frame of the home page, for bench/startup.py to set against the process start.
+// Each frame counts its drawing: the GPU has finished it before its time is taken.
 void reportStartup() {
     Director* d = Director::getInstance();
+    auto* headlessView = dynamic_cast<HeadlessGLView*>(d->getOpenGLView());
     long long firstFrame = 0, full = 0;
     double longestHomeFrameMs = 0;
     for (int i = 0; i < 60 * 30 && !full; ++i) {
         long long before = realtimeNs();
         d->drawScene(kHeadlessDt);
+        if (headlessView && headlessView->getRenderer()) headlessView->getRenderer()->finish();
         long long after = realtimeNs();
         if (!firstFrame) firstFrame = after;
         Scene* s = d->getRunningScene();
@@ -213,7 +250,12 @@ int main(int argc, char** argv) {
 
     // Resources, the saved game, the locale, the random generator.
     FileUtils& files = FileUtils::getInstance();
-    files.setResourceRoot(opt.resources.empty() ? std::string(GARAGE_DEFAULT_RESOURCES) : opt.resources);
+    const std::string resources = opt.resources.empty() ? std::string(GARAGE_DEFAULT_RESOURCES) : opt.resources;
+    if (std::string why = checkResources(resources); !why.empty()) {
+        std::fprintf(stderr, "garage: %s\n", why.c_str());
+        return 1;
+    }
+    files.setResourceRoot(resources);
     std::string dataDir = opt.dataDir.empty() ? defaultDataDir() : opt.dataDir;
     if (!makeDirs(dataDir)) {
         std::fprintf(stderr, "garage: cannot create the data folder %s\n", dataDir.c_str());
@@ -235,6 +277,10 @@ int main(int argc, char** argv) {
 
     // The Java shell.
     if (opt.java) startJava(opt.shellClassPath, opt.adsProfile);
+
+    // SIGTERM and SIGINT end the run as "quit" does; installed after the VM and SDL so
+    // that neither keeps its own handlers in force.
+    installStopSignals();
 
     // The surface: headless draws offscreen at 1280 by 720 (or --size); a window is made
     // when the game asks for its view, with the game's title and size unless given.
@@ -268,10 +314,11 @@ int main(int argc, char** argv) {
 
     SceneShots shots(opt.screenshots);
     AutomationHooks hooks;
-    hooks.screenshot = [](const std::string& file) {
+    hooks.screenshot = [](const std::string& file) -> std::string {
         // Before the first frame the surface holds nothing worth keeping.
-        if (Director::getInstance()->getTotalFrames() == 0) return false;
-        return saveScreenshot(Director::getInstance()->getOpenGLView(), file);
+        if (Director::getInstance()->getTotalFrames() == 0) return "no frame drawn yet";
+        if (!saveScreenshot(Director::getInstance()->getOpenGLView(), file)) return "cannot write " + file;
+        return "";
     };
     hooks.background = [app] { app->enterBackground(); };
     hooks.foreground = [app] { app->enterForeground(); };
@@ -282,77 +329,79 @@ int main(int argc, char** argv) {
     Automation automation(hooks);
 
     int exitCode = 0;
-    if (!automated && !headless) {
-        ENGINE_LOG_INFO(kTag, "window mode; close the window or press Escape on the garage to quit");
-        exitCode = app->run();
-    } else {
-        app->initGLContextAttrs();
-        if (!app->applicationDidFinishLaunching()) {
-            std::fprintf(stderr, "garage: launch failed\n");
-            return 1;
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "garage: launch failed\n");
+        shutDown();
+        return 1;
+    }
+    Director* d = Director::getInstance();
+    if (opt.startupReport) {
+        reportStartup();
+    } else if (headless && !automated) {
+        // A plain headless run: the scenes of the first seconds, with screenshots.
+        if (!opt.screenshots.empty())
+            std::fprintf(stderr, "garage: headless; screenshots go to %s\n", opt.screenshots.c_str());
+        int frames = static_cast<int>(opt.seconds / kHeadlessDt);
+        for (int i = 0; i < frames && !d->isEnding() && !stopSignal(); ++i) {
+            d->drawScene(kHeadlessDt);
+            shots.afterFrame();
         }
-        if (opt.startupReport) {
-            reportStartup();
-        } else if (!automated) {
-            // A plain headless run: the scenes of the first seconds, with screenshots.
-            if (!opt.screenshots.empty())
-                std::fprintf(stderr, "garage: headless; screenshots go to %s\n", opt.screenshots.c_str());
-            int frames = static_cast<int>(opt.seconds / kHeadlessDt);
-            for (int i = 0; i < frames && !Director::getInstance()->isEnding(); ++i) {
-                Director::getInstance()->drawScene(kHeadlessDt);
-                shots.afterFrame();
+        shots.take("last");
+    } else if (!opt.script.empty()) {
+        int fd = open(opt.script.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            std::fprintf(stderr, "garage: cannot read %s\n", opt.script.c_str());
+            shutDown();
+            return 2;
+        }
+        LineInput input(fd);
+        runProtocolHeadless(automation, input, shots, true);  // a script runs at full speed
+        close(fd);
+    } else if (headless) {
+        LineInput input(STDIN_FILENO);
+        runProtocolHeadless(automation, input, shots, false);
+    } else {
+        // A window: frames run in real time; with the protocol, commands in between.
+        if (!automated) ENGINE_LOG_INFO(kTag, "window mode; close the window or press Escape on the garage to quit");
+        LineInput input(STDIN_FILENO);
+        bool inputOpen = automated;
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        while (!automation.quitRequested() && g_answersOpen && !d->isEnding() && !stopSignal()) {
+            GLView* view = d->getOpenGLView();
+            if (view) {
+                view->pollEvents();
+                if (view->windowShouldClose()) break;
             }
-            shots.take("last");
-        } else if (!opt.script.empty()) {
-            std::ifstream in(opt.script);
-            if (!in) {
-                std::fprintf(stderr, "garage: cannot read %s\n", opt.script.c_str());
-                return 2;
-            }
-            std::string line;
-            while (!automation.quitRequested() && std::getline(in, line)) {
-                if (line.empty() || line[0] == '#') continue;
-                runCommandHeadless(automation, line, shots);  // a script runs at full speed
-            }
-        } else if (headless) {
-            std::string line;
-            while (!automation.quitRequested() && std::getline(std::cin, line)) {
-                if (line.empty()) continue;
-                runCommandHeadless(automation, line, shots);
-            }
-        } else {
-            // A window with the protocol: frames run in real time, commands in between.
-            LineReader reader(std::cin);
-            using clock = std::chrono::steady_clock;
-            auto last = clock::now();
-            Director* d = Director::getInstance();
-            while (!automation.quitRequested() && !d->isEnding()) {
-                GLView* view = d->getOpenGLView();
-                if (view) {
-                    view->pollEvents();
-                    if (view->windowShouldClose()) break;
-                }
-                if (!automation.isBusy()) {
-                    if (auto line = reader.poll()) {
-                        if (auto result = automation.begin(*line)) answer(*result);
-                    } else if (reader.finished()) {
+            if (inputOpen && !automation.isBusy()) {
+                std::string line;
+                switch (input.next(line, 0)) {
+                    case LineInput::Status::Line:
+                        if (!line.empty())
+                            if (auto result = automation.begin(line)) answer(*result);
                         break;
-                    }
+                    case LineInput::Status::TooLong: answer(tooLongAnswer(line)); break;
+                    case LineInput::Status::End: inputOpen = false; break;
+                    default: break;
                 }
-                auto now = clock::now();
-                float dt = std::chrono::duration<float>(now - last).count();
-                last = now;
-                if (dt > 0.25f) dt = d->getAnimationInterval();
-                d->drawScene(dt);
-                if (automation.isBusy())
-                    if (auto result = automation.afterFrame()) answer(*result);
-                std::this_thread::sleep_until(now + std::chrono::milliseconds(16));
+                if (!inputOpen) break;  // the protocol's input ended: so does the run
             }
+            auto now = clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (dt > 0.25f) dt = d->getAnimationInterval();
+            drawFrame(dt, &automation);
+            if (automation.isBusy())
+                if (auto result = automation.afterFrame(dt)) answer(*result);
+            std::this_thread::sleep_until(now + std::chrono::milliseconds(16));
         }
     }
 
-    if (auto* view = Director::getInstance()->getOpenGLView()) view->end();
-    garage_native_shutdown();
-    Director::destroyInstance();
+    shutDown();
+    if (int sig = stopSignal()) {
+        ENGINE_LOG_INFO(kTag, "stopped by signal %d", sig);
+        return 128 + sig;
+    }
     return exitCode;
 }

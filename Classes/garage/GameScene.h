@@ -11,7 +11,11 @@
 //   GameSceneCar.cpp       the garage's car (its pieces kept for the catalog and the
 //                          services to change in place) and driving between stations
 //   GameSceneServices.cpp  the three stations and the way out of the garage
-//   GameSceneCatalog.cpp   the decoration catalog
+//   GameSceneCatalog.cpp   the decoration catalog: tabs, item lists, price tags, lock
+//                          badges, selection markers and the refits of one car part
+//   GameSceneMenu.cpp      the item buttons' handler (apply an owned item, offer another)
+//   GameScenePurchase.cpp  the offer, confirmation and notices, the booking of a purchase,
+//                          the shortfall dialog and its coin video
 //   GameSceneLevel.cpp     the level and coin panel
 // The car's pictures come from wexUISp and garage/CarTables.h.
 //
@@ -26,11 +30,17 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Event.h"
+#include "engine/ui/Widget.h"
+#include "garage/CatalogItems.h"
 
 namespace engine {
 class ClippingNode;
 class Sprite;
 class Touch;
+namespace ui {
+class Button;
+class ScrollView;
+}  // namespace ui
 }  // namespace engine
 
 class MySprite;
@@ -111,8 +121,57 @@ public:
     /// Removes `n` from its parent with clean-up.
     void myDefine(engine::Node* n);
 
-    // --- catalog (GameSceneCatalog.cpp)
+    // --- catalog, menu commands and purchases (GameSceneCatalog.cpp, GameSceneMenu.cpp,
+    // GameScenePurchase.cpp)
+    /// The four tabs, the panel and the four lists (paint shown, the others parked).
     void decorationFigure();
+    void addHuaWenCarNum();
+    void addLunTaiCarNum();
+    void addZhuangShiCarNum();
+    void addColorCarNum();
+    /// The price tag (node tag = barcode) and, below the level, the lock badge on `item`.
+    void addDecorationPrice(engine::ui::Button* item, int price, int barcode, int level);
+    /// Move the category's selection marker onto `item`.
+    void addSelectedColor(engine::Node* item);
+    void addSelectedTire(engine::Node* item);
+    void addSelectedHuaWen(engine::Node* item);
+    void addSelectedzhuangshi(engine::Node* item);
+    /// Redraw one part of the car from the record, with the shine.
+    void updatecarzhuangShi();
+    void updateaddCarTireLeft();
+    void updetaaddHuaWenCarNum();
+    /// Tab n (1 to 4) tapped.
+    void onCatalogTab(int n);
+    /// Every item button's touch listener: at the end of a touch applies an owned or free
+    /// item, or offers an unowned one.
+    void menu_callBack(engine::Ref* sender, engine::ui::Widget::TouchEventType type);
+    /// Offers the item: the level notice, the shortfall dialog, or the confirmation.
+    void buyProspects(int barcode, int price, int level);
+    /// Removes the first price tag whose node tag is `barcode`.
+    void removeProspects(int barcode);
+    /// Save ownership entries 0 to 99 ("DecorationPrice") and 100 to 199 ("DecorationPrice5").
+    void tiledMapCun();
+    void tiledMapCun1();
+    /// The dialog for too few coins, with the coin video (grey without a loaded video).
+    void addSpTanKuang();
+    /// Plays the coin video behind a transparent layer that blocks the garage.
+    void showSpAddMoney();
+    /// End of the coin video, with the 500 coins and without.
+    void updateVedioPlayEnd_stateZl(float dt);
+    void updateVedioPlayEnd_stateZl1(float dt);
+
+    /// For tests: the kill test stops the process between the writes of a purchase.
+    using PurchaseStepHook = void (*)(const char* step);
+    static void setPurchaseStepHookForTesting(PurchaseStepHook hook);
+
+    MySprite* getCatalogTab(int n) const;                 // 1 to 4
+    engine::ui::ScrollView* getCatalogList(int n) const;  // 1 to 4
+    engine::Sprite* getSelectionMarker(int n) const;      // 1 to 4
+    /// The price tags shown, in creation order (removed ones are gone).
+    std::vector<engine::Sprite*> getPriceTags() const;
+    engine::Node* getOfferSlot() const { return m_offerSlot.get(); }
+    engine::Node* getNoticeSlot() const { return m_noticeSlot.get(); }
+    engine::Node* getShortfallSlot() const { return m_shortfallSlot.get(); }
 
     // --- level panel (GameSceneLevel.cpp)
     /// A new level panel, or null.
@@ -190,4 +249,29 @@ private:
 
     // level panel
     engine::WeakHandle<engine::Node> m_levelPanel;
+
+    // catalog, menu commands and purchases
+    int partValue(catalog::Part part) const;
+    void setPartValue(catalog::Part part, int value);
+    void refitPart(catalog::Part part);
+    void markPart(catalog::Part part, engine::Node* item);
+    void buildList(catalog::Part part, int car);
+    void addShine();
+    void moveMarker(engine::WeakHandle<engine::Sprite>& marker, engine::Node* item);
+    void confirmPurchase(engine::Node* dialog);
+    /// The purchase's writes (coins, ownership list, the part's value) in one scope.
+    void bookPurchase(int barcode);
+    void applyByBarcode(int barcode);
+    void endCoinVideoBlock();
+
+    std::array<engine::WeakHandle<MySprite>, catalog::kParts> m_catalogTabs;
+    std::array<engine::WeakHandle<engine::ui::ScrollView>, catalog::kParts> m_catalogLists;
+    std::array<engine::WeakHandle<engine::Sprite>, catalog::kParts> m_selectionMarkers;
+    std::vector<engine::WeakHandle<engine::Sprite>> m_priceTags;
+    // Dialog slots, each empty when nothing is shown: offer (confirmation or level notice,
+    // shared with the service video offer), notice (the no-coins notice, shared with the
+    // service no-video notice), shortfall (the shortfall dialog, then the video's block).
+    engine::WeakHandle<engine::Node> m_offerSlot;
+    engine::WeakHandle<engine::Node> m_noticeSlot;
+    engine::WeakHandle<engine::Node> m_shortfallSlot;
 };

@@ -1,8 +1,6 @@
 #include "gui/MySprite.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/IntervalActions.h"
-#include "engine/input/EventDispatcher.h"
 
 using namespace engine;
 
@@ -53,29 +51,23 @@ bool MySprite::initFrameName(const std::string& frameName) {
 
 bool MySprite::initWithCallback(ClickCallback callback) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    m_callback = std::move(callback);
+    m_touch.setCallback(std::move(callback));
     m_selected = false;
-    m_enabled = true;
+    m_touch.setEnabled(true);
     return true;
 }
 
 void MySprite::initListener() {
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    m_listener = listener;
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    m_touch.listen(
+        this, true, [this](Touch* t, Event* e) { return onTouchBegan(t, e); },
+        [this](Touch* t, Event* e) { onTouchMoved(t, e); }, [this](Touch* t, Event* e) { onTouchEnded(t, e); });
 }
 
-void MySprite::activate() {
-    if (m_enabled && m_callback) m_callback(this);
-}
+void MySprite::activate() { m_touch.activate(this); }
 
 void MySprite::setVisible(bool visible) {
     Sprite::setVisible(visible);
-    m_enabled = visible;
+    m_touch.followVisibility(visible);
 }
 
 Rect MySprite::rect() const {
@@ -86,10 +78,7 @@ Rect MySprite::rect() const {
 }
 
 void MySprite::onExit() {
-    if (m_listener) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(m_listener.get());
-        m_listener = nullptr;
-    }
+    m_touch.stopListening();
     Sprite::onExit();
 }
 
@@ -103,12 +92,12 @@ bool MySprite::containsTouch(Touch* touch, Event* event) const {
 }
 
 bool MySprite::onTouchBegan(Touch* touch, Event* event) {
-    if (!m_enabled) return false;
+    if (!m_touch.isEnabled()) return false;
     if (!containsTouch(touch, event)) return false;
     // The callback or a hook may take the sprite off the stage; keep it alive meanwhile.
     RefPtr<MySprite> self(this);
     setOpacity(kPressedOpacity);
-    if (calledBegin && m_enabled && m_callback) m_callback(this);
+    if (calledBegin) m_touch.activate(this);
     setScale(kPressedScale);
     if (touchBeganFunc) touchBeganFunc(touch, event);
     return true;
@@ -124,5 +113,5 @@ void MySprite::onTouchEnded(Touch* touch, Event* event) {
     setOpacity(255);
     runAction(Sequence::create(ScaleTo::create(0.1f, 1.05f), ScaleTo::create(0.1f, 1.0f)));
     if (touchEndedFunc) touchEndedFunc(touch, event);
-    if (hit && !calledBegin && m_enabled && m_callback) m_callback(this);
+    if (hit && !calledBegin) m_touch.activate(this);
 }

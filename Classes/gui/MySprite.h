@@ -13,11 +13,12 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/input/Event.h"
 #include "engine/input/EventListener.h"
+#include "gui/wexUITouchHelper.h"
 
 class MySprite : public engine::Sprite {
 public:
     using TouchHook = std::function<void(engine::Touch*, engine::Event*)>;
-    using ClickCallback = std::function<void(engine::Ref* sender)>;
+    using ClickCallback = wexUITouchHelper::ClickCallback;
 
     /// Hooks a scene may set directly; called at press, move and release of a claimed touch.
     TouchHook touchBeganFunc;
@@ -39,9 +40,9 @@ public:
     /// Makes the swallowing single-touch listener and registers it for this sprite.
     void initListener();
 
-    void setCallback(ClickCallback callback) { m_callback = std::move(callback); }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
-    bool isEnabled() const { return m_enabled; }
+    void setCallback(ClickCallback callback) { m_touch.setCallback(std::move(callback)); }
+    void setEnabled(bool enabled) { m_touch.setEnabled(enabled); }
+    bool isEnabled() const { return m_touch.isEnabled(); }
     /// A flag for the scene's own use; it changes neither drawing nor touches.
     void selected() { m_selected = true; }
     void unselected() { m_selected = false; }
@@ -61,7 +62,7 @@ public:
     void onExit() override;
     const char* getClassName() const override { return "MySprite"; }
 
-    engine::EventListenerTouchOneByOne* getTouchListener() const { return m_listener.get(); }
+    engine::EventListenerTouchOneByOne* getTouchListener() const { return m_touch.listener(); }
 
     MySprite() = default;
 
@@ -75,8 +76,6 @@ private:
     void onTouchEnded(engine::Touch* touch, engine::Event* event);
 
     bool m_selected = false;
-    bool m_enabled = false;
     bool calledBegin = false;
-    ClickCallback m_callback;
-    engine::RefPtr<engine::EventListenerTouchOneByOne> m_listener;
+    wexUITouchHelper m_touch;  // listener, enabled flag and click callback
 };

@@ -1,8 +1,6 @@
 #include "gui/MySpritel.h"
 
 #include "gui/wexUIHelpers.h"
-#include "engine/core/Director.h"
-#include "engine/input/EventDispatcher.h"
 
 using namespace engine;
 
@@ -42,29 +40,23 @@ bool MySpritel::initFrameName(const std::string& frameName) {
 
 bool MySpritel::initWithCallback(ClickCallback callback) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    m_callback = std::move(callback);
+    m_touch.setCallback(std::move(callback));
     m_selected = false;
-    m_enabled = true;
+    m_touch.setEnabled(true);
     return true;
 }
 
 void MySpritel::initListener() {
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    m_listener = listener;
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    m_touch.listen(
+        this, true, [this](Touch* t, Event* e) { return onTouchBegan(t, e); },
+        [this](Touch* t, Event* e) { onTouchMoved(t, e); }, [this](Touch* t, Event* e) { onTouchEnded(t, e); });
 }
 
-void MySpritel::activate() {
-    if (m_enabled && m_callback) m_callback(this);
-}
+void MySpritel::activate() { m_touch.activate(this); }
 
 void MySpritel::setVisible(bool visible) {
     Sprite::setVisible(visible);
-    m_enabled = visible;
+    m_touch.followVisibility(visible);
 }
 
 void MySpritel::setScale(float scale) {
@@ -79,9 +71,7 @@ void MySpritel::setEnableChangeScale(bool on, float value) {
     changeScaleValue = value;
 }
 
-void MySpritel::setSwallTouchs(bool swallow) {
-    if (m_listener) m_listener->setSwallowTouches(swallow);
-}
+void MySpritel::setSwallTouchs(bool swallow) { m_touch.setSwallowTouches(swallow); }
 
 bool MySpritel::isVisibleInScene() const { return ::isVisibleInScene(this); }
 
@@ -104,13 +94,13 @@ bool MySpritel::containsTouch(Touch* touch, Event* event) const {
 }
 
 bool MySpritel::onTouchBegan(Touch* touch, Event* event) {
-    if (!m_enabled || !isVisibleInScene()) return false;
+    if (!m_touch.isEnabled() || !isVisibleInScene()) return false;
     if (!containsTouch(touch, event)) return false;
     // The callback or a hook may take the sprite off the stage; keep it alive meanwhile.
     RefPtr<MySpritel> self(this);
     if (EndableChangeColor) setColor(Color3B::GRAY);
     if (m_changeScale) Sprite::setScale(changeScaleValue);
-    if (calledBegin && m_enabled && m_callback) m_callback(this);
+    if (calledBegin) m_touch.activate(this);
     if (touchBeganFunc) touchBeganFunc(touch, event);
     return true;
 }
@@ -125,5 +115,5 @@ void MySpritel::onTouchEnded(Touch* touch, Event* event) {
     Sprite::setScale(normalScale);
     bool hit = containsTouch(touch, event);
     if (touchEndedFunc) touchEndedFunc(touch, event);
-    if (hit && !calledBegin && isVisibleInScene() && m_enabled && m_callback) m_callback(this);
+    if (hit && !calledBegin && isVisibleInScene()) m_touch.activate(this);
 }

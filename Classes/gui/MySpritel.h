@@ -15,11 +15,12 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/input/Event.h"
 #include "engine/input/EventListener.h"
+#include "gui/wexUITouchHelper.h"
 
 class MySpritel : public engine::Sprite {
 public:
     using TouchHook = std::function<void(engine::Touch*, engine::Event*)>;
-    using ClickCallback = std::function<void(engine::Ref* sender)>;
+    using ClickCallback = wexUITouchHelper::ClickCallback;
 
     /// Hooks a scene may set directly; called at press, move and release of a claimed touch.
     TouchHook touchBeganFunc;
@@ -48,9 +49,9 @@ public:
     virtual float getResponseScale() const { return ResponseScale; }
     virtual void setResponseScale(float scale) { ResponseScale = scale; }
 
-    void setCallback(ClickCallback callback) { m_callback = std::move(callback); }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
-    bool isEnabled() const { return m_enabled; }
+    void setCallback(ClickCallback callback) { m_touch.setCallback(std::move(callback)); }
+    void setEnabled(bool enabled) { m_touch.setEnabled(enabled); }
+    bool isEnabled() const { return m_touch.isEnabled(); }
     void selected() { m_selected = true; }
     void unselected() { m_selected = false; }
     bool isSelected() const { return m_selected; }
@@ -74,7 +75,7 @@ public:
     engine::Rect rect() const;
 
     const char* getClassName() const override { return "MySpritel"; }
-    engine::EventListenerTouchOneByOne* getTouchListener() const { return m_listener.get(); }
+    engine::EventListenerTouchOneByOne* getTouchListener() const { return m_touch.listener(); }
 
     MySpritel() = default;
 
@@ -93,9 +94,7 @@ private:
     bool m_changeScale = false;
     float changeScaleValue = 0.95f;
     bool m_selected = false;
-    bool m_enabled = false;
     bool calledBegin = false;
     float normalScale = 1.0f;
-    ClickCallback m_callback;
-    engine::RefPtr<engine::EventListenerTouchOneByOne> m_listener;
+    wexUITouchHelper m_touch;  // listener, enabled flag and click callback
 };

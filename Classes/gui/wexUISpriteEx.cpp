@@ -112,7 +112,7 @@ void wexUISpriteEx::setTouchEnable(bool on) {
 
 void wexUISpriteEx::setSwallowTouches(bool on) {
     m_swallow = on;
-    if (m_listener) m_listener->setSwallowTouches(on);
+    m_touch.setSwallowTouches(on);
 }
 
 void wexUISpriteEx::setEnableGray(bool on, bool) {
@@ -135,7 +135,7 @@ Label* wexUISpriteEx::getStringLabel() const { return m_label.get(); }
 void wexUISpriteEx::onEnter() {
     Sprite::onEnter();
     // A clean-up while off the stage may have dropped the listener behind our back.
-    if (!m_listener || !m_listener->isRegistered()) registerListener();
+    if (!m_touch.isListening()) registerListener();
 }
 
 void wexUISpriteEx::onExit() {
@@ -144,24 +144,13 @@ void wexUISpriteEx::onExit() {
     Sprite::onExit();
 }
 
-// One listener at a time: registering again replaces the old one, so a button never
-// answers a touch twice.
 void wexUISpriteEx::registerListener() {
-    unregisterListener();
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(m_swallow);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    m_listener = listener;
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    m_touch.listen(
+        this, m_swallow, [this](Touch* t, Event* e) { return onTouchBegan(t, e); },
+        [this](Touch* t, Event* e) { onTouchMoved(t, e); }, [this](Touch* t, Event* e) { onTouchEnded(t, e); });
 }
 
-void wexUISpriteEx::unregisterListener() {
-    if (!m_listener) return;
-    Director::getInstance()->getEventDispatcher()->removeEventListener(m_listener.get());
-    m_listener = nullptr;
-}
+void wexUISpriteEx::unregisterListener() { m_touch.stopListening(); }
 
 bool wexUISpriteEx::hitTest(Touch* touch) const {
     Vec2 p = convertToNodeSpace(touch->getLocation());

@@ -15,6 +15,7 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/input/Event.h"
 #include "engine/input/EventListener.h"
+#include "gui/wexUITouchHelper.h"
 
 namespace engine {
 class Label;
@@ -138,7 +139,7 @@ private:
     bool m_showingPressed = false;
     std::string m_normalFrameName;
     std::string m_downFrameName;
-    engine::RefPtr<engine::EventListenerTouchOneByOne> m_listener;
+    wexUITouchHelper m_touch;  // the listener registered while on the stage and touch-enabled
     float m_normalScale = 1.0f;
     engine::WeakHandle<engine::Label> m_label;
 };

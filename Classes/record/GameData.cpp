@@ -84,6 +84,21 @@ char GameData::keyType(const std::string& key) {
     return 0;
 }
 
+bool GameData::keyDefault(const std::string& key, int64_t& value) {
+#define GAMEDATA_DEFAULT(type, name, member, k, def) \
+    if (key == k) {                                  \
+        value = static_cast<type>(def);              \
+        return true;                                 \
+    }
+    GAMEDATA_SCALARS(GAMEDATA_DEFAULT)
+#undef GAMEDATA_DEFAULT
+    if (isAllowanceKey(key)) {
+        value = 0;
+        return true;
+    }
+    return carKeyDefault(key, value);
+}
+
 void GameData::initData() {
 #define GAMEDATA_LOAD(type, name, member, key, def) member = load(key, static_cast<type>(def));
     GAMEDATA_SCALARS(GAMEDATA_LOAD)

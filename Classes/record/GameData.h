@@ -25,6 +25,9 @@ public:
     /// allowance deadlines), or 0 for a key the record does not know. Per-car keys are
     /// their prefix followed by a car number. Tools (the runner's automation) use it.
     static char keyType(const std::string& key);
+    /// The value the record reads for `key` while the store holds none (a bool as 0 or 1;
+    /// a per-car key's default is that car's); false for a key the record does not know.
+    static bool keyDefault(const std::string& key, int64_t& value);
 
     virtual ~GameData() = default;
 
@@ -154,6 +157,8 @@ private:
     static std::string carKey(const char* prefix, int car);
     /// A per-car key (a prefix of the per-car table and a car number); for keyType.
     static bool isCarKey(const std::string& key);
+    /// The default of a per-car key; false when `key` is none.
+    static bool carKeyDefault(const std::string& key, int64_t& value);
     /// One of the allowance deadlines' keys; for keyType.
     static bool isAllowanceKey(const std::string& key);
 

@@ -61,15 +61,42 @@ GAMEDATA_CARS(GAMEDATA_CAR_ACCESSORS)
 
 #undef GAMEDATA_CAR_ACCESSORS
 
-bool GameData::isCarKey(const std::string& key) {
-#define GAMEDATA_CAR_PREFIX(name, member, prefix, carNumber, defaults) prefix,
-    static const char* const kPrefixes[] = {GAMEDATA_CARS(GAMEDATA_CAR_PREFIX)};
-#undef GAMEDATA_CAR_PREFIX
-    for (const char* prefix : kPrefixes) {
-        const size_t n = std::char_traits<char>::length(prefix);
-        if (key.size() > n && key.compare(0, n, prefix) == 0 &&
-            key.find_first_not_of("0123456789", n) == std::string::npos)
-            return true;
+namespace {
+
+struct CarKey {
+    const char* prefix;
+    const CarDefaults* defaults;
+};
+
+#define GAMEDATA_CAR_KEY(name, member, prefix, carNumber, defaults) {prefix, &defaults},
+const CarKey kCarKeys[] = {GAMEDATA_CARS(GAMEDATA_CAR_KEY)};
+#undef GAMEDATA_CAR_KEY
+
+// The entry whose prefix `key` is, followed by a decimal car number, and that number.
+const CarKey* findCarKey(const std::string& key, int& car) {
+    for (const CarKey& entry : kCarKeys) {
+        const size_t n = std::char_traits<char>::length(entry.prefix);
+        if (key.size() > n && key.compare(0, n, entry.prefix) == 0 &&
+            key.find_first_not_of("0123456789", n) == std::string::npos) {
+            // A car number too long for an int is still the key; it has no car's default.
+            car = key.size() - n > 9 ? 0 : std::stoi(key.substr(n));
+            return &entry;
+        }
     }
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+bool GameData::isCarKey(const std::string& key) {
+    int car = 0;
+    return findCarKey(key, car) != nullptr;
+}
+
+bool GameData::carKeyDefault(const std::string& key, int64_t& value) {
+    int car = 0;
+    const CarKey* entry = findCarKey(key, car);
+    if (!entry) return false;
+    value = entry->defaults->forCar(car);
+    return true;
 }

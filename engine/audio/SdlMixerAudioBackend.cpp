@@ -111,6 +111,9 @@ private:
     bool open() {
         if (m_open) return true;
         if (m_failed) return false;
+        // SDL's own SIGINT/SIGTERM handlers would turn a stop into an event nobody may read;
+        // what a signal does is the application's to decide.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             ENGINE_LOG_WARN("audio", "no audio device, sound is off: %s", SDL_GetError());
             m_failed = true;

@@ -41,6 +41,7 @@ void ActionManager::removeAt(TargetEntry& entry, size_t index) {
     RefPtr<Action> a = entry.actions[index];
     if (!a) return;
     entry.actions[index] = nullptr;
+    m_needsCompact = true;
     a->stop();
     if (!m_updating) compact();
 }
@@ -117,6 +118,8 @@ void ActionManager::resumeTarget(const void* target) {
 }
 
 void ActionManager::compact() {
+    if (!m_needsCompact) return;  // nothing was removed: every slot is live
+    m_needsCompact = false;
     for (auto& e : m_targets)
         e.actions.erase(std::remove(e.actions.begin(), e.actions.end(), nullptr), e.actions.end());
     m_targets.erase(std::remove_if(m_targets.begin(), m_targets.end(), [](auto& e) { return e.actions.empty(); }),

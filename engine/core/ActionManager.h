@@ -46,6 +46,7 @@ private:
 
     std::vector<TargetEntry> m_targets;
     int m_updating = 0;
+    bool m_needsCompact = false;  // a slot was nulled since the last compact
 };
 
 }  // namespace engine

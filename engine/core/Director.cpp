@@ -1,5 +1,7 @@
 #include "engine/core/Director.h"
 
+#include <chrono>
+
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/ActionManager.h"
@@ -102,6 +104,8 @@ void Director::drawScene(float dt) {
         return;
     }
     if (!m_animating) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
 
     MainThreadQueue::instance().drain();
     m_scheduler->update(dt);
@@ -110,11 +114,16 @@ void Director::drawScene(float dt) {
 
     m_queue.clear();
     if (m_runningScene) m_runningScene->visit(m_queue, AffineTransform::identity(), false);
+    const Clock::time_point drawStart = Clock::now();
     if (m_view) m_view->render(m_queue);
+    const Clock::time_point drawEnd = Clock::now();
 
     m_totalTime += dt;
     ++m_totalFrames;
     AutoreleasePool::current().drain();
+    const Clock::time_point end = Clock::now();
+    m_lastDrawSeconds = std::chrono::duration<double>(drawEnd - drawStart).count();
+    m_lastLogicSeconds = std::chrono::duration<double>((drawStart - start) + (end - drawEnd)).count();
 }
 
 }  // namespace engine

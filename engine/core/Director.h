@@ -71,6 +71,10 @@ public:
     unsigned getTotalFrames() const { return m_totalFrames; }
     float getAnimationInterval() const { return m_animationInterval; }
     void setAnimationInterval(float seconds) { m_animationInterval = seconds; }
+    /// Wall-clock seconds the last drawn frame spent in logic (queue, scheduler, systems,
+    /// scene change, visit, pool) and in the view's drawing; 0 before the first frame.
+    double getLastLogicSeconds() const { return m_lastLogicSeconds; }
+    double getLastDrawSeconds() const { return m_lastDrawSeconds; }
     /// The last frame's render queue (tests inspect batching).
     const RenderQueue& getRenderQueue() const { return m_queue; }
 
@@ -90,6 +94,8 @@ private:
     bool m_ending = false;
     double m_totalTime = 0.0;
     unsigned m_totalFrames = 0;
+    double m_lastLogicSeconds = 0.0;
+    double m_lastDrawSeconds = 0.0;
     float m_animationInterval = 1.f / 60.f;
     float m_contentScaleFactor = 1.f;
 };

@@ -107,8 +107,13 @@ AffineTransform Node::getNodeToParentTransform() const {
     Vec2 anchor = getAnchorPointInPoints();
     float sx = m_flippedX ? -m_scaleX : m_scaleX;
     float sy = m_scaleY;
-    float rad = -degreesToRadians(m_rotation);
-    float c = std::cos(rad), s = std::sin(rad);
+    // Most nodes never turn: skip the trigonometry for them.
+    float c = 1.f, s = 0.f;
+    if (m_rotation != 0.f) {
+        const float rad = -degreesToRadians(m_rotation);
+        c = std::cos(rad);
+        s = std::sin(rad);
+    }
     AffineTransform t;
     t.a = c * sx;
     t.b = s * sx;

@@ -82,35 +82,59 @@ void Image::clear() {
     m_pixels.reset();
 }
 
-bool Image::initWithImageData(const unsigned char* data, size_t size) {
+namespace {
+
+// Scrambled bytes of a picture file whose end tag is gone: a PNG or JPEG signature once
+// the key's low byte is taken off.
+bool looksScrambled(const unsigned char* data, size_t size, int key) {
+    unsigned char head[8];
+    const size_t n = size < sizeof head ? size : sizeof head;
+    for (size_t i = 0; i < n; ++i) head[i] = data[i] ^ static_cast<unsigned char>(key & 0xff);
+    return Image::isPng(head, n) || Image::isJpeg(head, n);
+}
+
+}  // namespace
+
+bool Image::initWithImageData(const unsigned char* data, size_t size, std::string* errorOut) {
     clear();
     std::string error;
     bool ok;
+    int key = 0;
     if (isPng(data, size)) {
         ok = decodePng(data, size, error);
     } else if (isJpeg(data, size)) {
         ok = decodeJpeg(data, size, error);
+    } else if (!m_path.empty() && FileUtils::getInstance().getDataCryptoKey(m_path, key) &&
+               looksScrambled(data, size, key)) {
+        ok = false;
+        error = "truncated scrambled picture (its end tag is missing)";
     } else {
         ok = false;
         error = "neither PNG nor JPEG";
     }
     if (!ok) {
         clear();
-        ENGINE_LOG_ERROR("image", "cannot decode '%s': %s", m_path.empty() ? "(data)" : m_path.c_str(),
-                         error.c_str());
+        if (errorOut)
+            *errorOut = error;
+        else
+            ENGINE_LOG_ERROR("image", "cannot decode '%s': %s", m_path.empty() ? "(data)" : m_path.c_str(),
+                             error.c_str());
     }
     return ok;
 }
 
-bool Image::initWithImageFile(const std::string& path) {
+bool Image::initWithImageFile(const std::string& path, std::string* error) {
     m_path = path;
     std::vector<unsigned char> bytes;
     if (!FileUtils::getInstance().getContents(path, bytes)) {
         clear();
-        ENGINE_LOG_ERROR("image", "cannot read '%s'", path.c_str());
+        if (error)
+            *error = "cannot be read";
+        else
+            ENGINE_LOG_ERROR("image", "cannot read '%s'", path.c_str());
         return false;
     }
-    return initWithImageData(bytes.data(), bytes.size());
+    return initWithImageData(bytes.data(), bytes.size(), error);
 }
 
 bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {

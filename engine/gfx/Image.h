@@ -1,6 +1,9 @@
 // A decoded picture in memory: RGBA8 pixels, not premultiplied, rows top to bottom.
 // PNG and JPEG are told apart by their signature, never by the file name. Undecodable
-// input (truncated, garbage, too large) leaves the image empty and logs one "[image]" line.
+// input (truncated, garbage, too large) leaves the image empty and logs one "[image]" line,
+// or, when the caller asks for the reason, logs nothing and hands the reason over. A
+// scrambled picture (a type with a decode key) cut short has lost its end tag, so it is
+// never restored: it is reported as truncated.
 // An Image may be built on any thread and handed over to another.
 #pragma once
 
@@ -19,10 +22,11 @@ public:
 
     Image() = default;
 
-    /// Decodes PNG or JPEG bytes; false when they cannot be decoded.
-    bool initWithImageData(const unsigned char* data, size_t size);
+    /// Decodes PNG or JPEG bytes; false when they cannot be decoded. With `error`, the
+    /// reason goes there instead of into the log.
+    bool initWithImageData(const unsigned char* data, size_t size, std::string* error = nullptr);
     /// Reads the file through FileUtils::getContents (so the decode hook runs) and decodes it.
-    bool initWithImageFile(const std::string& path);
+    bool initWithImageFile(const std::string& path, std::string* error = nullptr);
     /// Copies w * h * 4 bytes of RGBA pixels.
     bool initWithRawData(const unsigned char* rgba, int width, int height);
 

@@ -51,4 +51,6 @@ void LabelAtlas::draw(RenderQueue& queue, const AffineTransform& t) {
                 Color4B(m_displayedColor, m_displayedOpacity), m_globalZOrder);
 }
 
+std::string LabelAtlas::describe() const { return Node::describe() + " text=\"" + m_text + "\""; }
+
 }  // namespace engine

@@ -26,6 +26,7 @@ public:
 
     void draw(RenderQueue& queue, const AffineTransform& transform) override;
     const char* getClassName() const override { return "LabelAtlas"; }
+    std::string describe() const override;
 
     /// Appends one quad per drawable character of `text` laid out from the node-space origin.
     /// Shared with Label's character-map mode.

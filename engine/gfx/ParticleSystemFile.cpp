@@ -193,9 +193,10 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         reportMissingResource("particle", plistFile, "ParticleSystem");
         return false;
     }
-    ValueMap dict = FileUtils::getInstance().getValueMapFromFile(full);
+    ValueMap dict = FileUtils::getInstance().getValueMapFromFile(plistFile);
     if (dict.empty()) {
-        ENGINE_LOG_WARN("particle", "'%s' holds no particle description", plistFile.c_str());
+        // A file that does not parse has been reported with its reason; this adds nothing then.
+        reportMissingResource("particle", plistFile, "ParticleSystem", "holds no particle description");
         return false;
     }
     size_t slash = full.find_last_of('/');

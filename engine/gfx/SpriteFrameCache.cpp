@@ -117,8 +117,8 @@ bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string& te
     }
     if (m_impl->loadedSheets.count(full)) return true;
 
-    ValueMap sheet = files.getValueMapFromFile(full);
-    if (sheet.empty()) return false;  // the reader has logged why
+    ValueMap sheet = files.getValueMapFromFile(plist);
+    if (sheet.empty()) return false;  // reported as missing, with the reason
 
     std::string texturePath = textureFile;
     if (texturePath.empty()) {
@@ -133,7 +133,8 @@ bool SpriteFrameCache::loadSheet(const std::string& plist, const std::string& te
     }
     Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
     if (!texture) {
-        ENGINE_LOG_ERROR("sheet", "'%s': no texture '%s'", plist.c_str(), texturePath.c_str());
+        // Normally reported already by the cache, with its reason; then this adds nothing.
+        reportMissingResource("picture", texturePath, "sheet " + plist);
         return false;
     }
     addSpriteFramesWithDictionary(sheet, texture, plist);

@@ -49,9 +49,10 @@ struct TextureCache::Impl {
             lock.unlock();
 
             Image* image = nullptr;
+            std::string error;
             if (!req.fullPath.empty()) {
                 image = new Image();
-                if (!image->initWithImageFile(req.name)) {
+                if (!image->initWithImageFile(req.name, &error)) {
                     image->release();
                     image = nullptr;
                 }
@@ -60,8 +61,8 @@ struct TextureCache::Impl {
             // (reference counts are not atomic).
             RefPtr<Image> owned(image);
             if (image) image->release();
-            runOnMainThread([this, req = std::move(req), owned = std::move(owned)]() mutable {
-                complete(req, owned.get());
+            runOnMainThread([this, req = std::move(req), owned = std::move(owned), error = std::move(error)]() mutable {
+                complete(req, owned.get(), error);
             });
 
             lock.lock();
@@ -71,7 +72,7 @@ struct TextureCache::Impl {
     }
 
     // Main thread: turns a decoded image into a cached texture and calls back.
-    void complete(Request& req, Image* image) {
+    void complete(Request& req, Image* image, const std::string& error) {
         Texture2D* texture = nullptr;
         if (!req.fullPath.empty()) {
             auto it = textures.find(req.fullPath);
@@ -80,7 +81,7 @@ struct TextureCache::Impl {
         if (!texture && image) texture = insert(req.fullPath, image);
         if (!texture)
             reportMissingResource(req.fullPath.empty() ? "file" : "picture", req.name,
-                                  "TextureCache::addImageAsync");
+                                  "TextureCache::addImageAsync", error);
         // Keep the texture alive through the callback even if it removes it from the cache.
         RefPtr<Texture2D> hold(texture);
         if (req.callback) req.callback(texture);
@@ -135,8 +136,9 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 
     RefPtr<Image> image(new Image());
     image->release();
-    if (!image->initWithImageFile(path)) {
-        reportMissingResource("picture", path, "TextureCache::addImage");
+    std::string error;
+    if (!image->initWithImageFile(path, &error)) {
+        reportMissingResource("picture", path, "TextureCache::addImage", error);
         return nullptr;
     }
     return m_impl->insert(full, image.get());

@@ -198,7 +198,10 @@ ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
         reportMissingResource("file", name, "FileUtils::getValueMapFromFile");
         return ValueMap();
     }
-    return PlistReader::readMap(reinterpret_cast<const char*>(data.data()), data.size(), name);
+    std::string error;
+    ValueMap map = PlistReader::parseMap(reinterpret_cast<const char*>(data.data()), data.size(), error);
+    if (!error.empty()) reportMissingResource("property list", name, "FileUtils::getValueMapFromFile", error);
+    return map;
 }
 
 ValueMap FileUtils::getValueMapFromData(const char* data, size_t size, const std::string& nameForLog) const {
@@ -211,7 +214,10 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string& name) const {
         reportMissingResource("file", name, "FileUtils::getValueVectorFromFile");
         return ValueVector();
     }
-    return PlistReader::readVector(reinterpret_cast<const char*>(data.data()), data.size(), name);
+    std::string error;
+    ValueVector vector = PlistReader::parseVector(reinterpret_cast<const char*>(data.data()), data.size(), error);
+    if (!error.empty()) reportMissingResource("property list", name, "FileUtils::getValueVectorFromFile", error);
+    return vector;
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -257,6 +263,16 @@ void FileUtils::setDataDecodeFun(DataDecodeFun fn) {
 void FileUtils::setEnableDataCrypto(const std::string& extension, int key) {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->cryptoKeys[extension] = key;
+}
+
+bool FileUtils::getDataCryptoKey(const std::string& name, int& key) const {
+    std::string ext;
+    if (!m_impl->decode.load(std::memory_order_acquire) || !extensionOf(name, ext)) return false;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    auto it = m_impl->cryptoKeys.find(ext);
+    if (it == m_impl->cryptoKeys.end()) return false;
+    key = it->second;
+    return true;
 }
 
 void FileUtils::resetDataCrypto() {

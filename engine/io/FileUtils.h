@@ -42,8 +42,9 @@ public:
     bool getContents(const std::string& name, std::vector<unsigned char>& out) const;
     std::vector<unsigned char> getDataFromFile(const std::string& name) const;
     std::string getStringFromFile(const std::string& name) const;
-    /// XML property list into a map; an empty map (and one log line naming the file) on any
-    /// failure: missing, malformed, wrong root, too deep.
+    /// XML property list into a map; an empty map on any failure: missing, malformed, wrong
+    /// root, too deep. Each failure joins the missing-resource list (one log line naming the
+    /// file, with the parser's reason when it was found but not read).
     ValueMap getValueMapFromFile(const std::string& name) const;
     ValueMap getValueMapFromData(const char* data, size_t size, const std::string& nameForLog) const;
     ValueVector getValueVectorFromFile(const std::string& name) const;
@@ -59,6 +60,8 @@ public:
     void setDataDecodeFun(DataDecodeFun fn);
     /// Inserts or replaces the key for an extension (exact, case-sensitive, no dot).
     void setEnableDataCrypto(const std::string& extension, int key);
+    /// The key registered for the extension of `name`, when a decode function is set.
+    bool getDataCryptoKey(const std::string& name, int& key) const;
     /// Back to no decode function and an empty extension table (tests).
     void resetDataCrypto();
 

@@ -1,7 +1,7 @@
 #include "engine/io/MissingResources.h"
 
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 
@@ -11,7 +11,7 @@ namespace {
 struct MissingState {
     std::mutex mutex;
     std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
+    std::unordered_map<std::string, std::string> reasons;  // every reported name
 };
 
 MissingState& state() {
@@ -20,14 +20,26 @@ MissingState& state() {
 }
 }  // namespace
 
-void reportMissingResource(const std::string& kind, const std::string& name, const std::string& requester) {
+void reportMissingResource(const std::string& kind, const std::string& name, const std::string& requester,
+                           const std::string& reason) {
     MissingState& s = state();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (!s.seen.insert(name).second) return;
+        if (!s.reasons.emplace(name, reason).second) return;
         s.names.push_back(name);
     }
-    ENGINE_LOG_WARN("missing", "%s '%s' (asked by %s)", kind.c_str(), name.c_str(), requester.c_str());
+    if (reason.empty())
+        ENGINE_LOG_WARN("missing", "%s '%s' (asked by %s)", kind.c_str(), name.c_str(), requester.c_str());
+    else
+        ENGINE_LOG_WARN("missing", "%s '%s' (asked by %s): %s", kind.c_str(), name.c_str(), requester.c_str(),
+                        reason.c_str());
+}
+
+std::string missingResourceReason(const std::string& name) {
+    MissingState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.reasons.find(name);
+    return it == s.reasons.end() ? std::string() : it->second;
 }
 
 std::vector<std::string> missingResources() {
@@ -40,7 +52,7 @@ void clearMissingResources() {
     MissingState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.names.clear();
-    s.seen.clear();
+    s.reasons.clear();
 }
 
 }  // namespace engine

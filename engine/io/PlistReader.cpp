@@ -168,32 +168,42 @@ bool PlistReader::parse(const char* data, size_t size, Value& out, std::string& 
     return convert(root, 0, out, error);
 }
 
-ValueMap PlistReader::readMap(const char* data, size_t size, const std::string& nameForLog) {
+ValueMap PlistReader::parseMap(const char* data, size_t size, std::string& error) {
     Value root;
-    std::string error;
-    if (!parse(data, size, root, error)) {
-        ENGINE_LOG_ERROR("plist", "cannot read property list '%s': %s", nameForLog.c_str(), error.c_str());
-        return ValueMap();
-    }
+    error.clear();
+    if (!parse(data, size, root, error)) return ValueMap();
     if (root.getType() != Value::Type::MAP) {
-        ENGINE_LOG_ERROR("plist", "cannot read property list '%s': root is not a dict", nameForLog.c_str());
+        error = "root is not a dict";
         return ValueMap();
     }
     return std::move(root.asValueMap());
 }
 
-ValueVector PlistReader::readVector(const char* data, size_t size, const std::string& nameForLog) {
+ValueVector PlistReader::parseVector(const char* data, size_t size, std::string& error) {
     Value root;
-    std::string error;
-    if (!parse(data, size, root, error)) {
-        ENGINE_LOG_ERROR("plist", "cannot read property list '%s': %s", nameForLog.c_str(), error.c_str());
-        return ValueVector();
-    }
+    error.clear();
+    if (!parse(data, size, root, error)) return ValueVector();
     if (root.getType() != Value::Type::VECTOR) {
-        ENGINE_LOG_ERROR("plist", "cannot read property list '%s': root is not an array", nameForLog.c_str());
+        error = "root is not an array";
         return ValueVector();
     }
     return std::move(root.asValueVector());
+}
+
+ValueMap PlistReader::readMap(const char* data, size_t size, const std::string& nameForLog) {
+    std::string error;
+    ValueMap map = parseMap(data, size, error);
+    if (!error.empty())
+        ENGINE_LOG_ERROR("plist", "cannot read property list '%s': %s", nameForLog.c_str(), error.c_str());
+    return map;
+}
+
+ValueVector PlistReader::readVector(const char* data, size_t size, const std::string& nameForLog) {
+    std::string error;
+    ValueVector vector = parseVector(data, size, error);
+    if (!error.empty())
+        ENGINE_LOG_ERROR("plist", "cannot read property list '%s': %s", nameForLog.c_str(), error.c_str());
+    return vector;
 }
 
 }  // namespace engine

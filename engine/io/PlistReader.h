@@ -25,6 +25,9 @@ public:
     static ValueMap readMap(const char* data, size_t size, const std::string& nameForLog);
     /// The same for a property list with an array at the root.
     static ValueVector readVector(const char* data, size_t size, const std::string& nameForLog);
+    /// The same without a log line: on failure `error` says why (and is "" on success).
+    static ValueMap parseMap(const char* data, size_t size, std::string& error);
+    static ValueVector parseVector(const char* data, size_t size, std::string& error);
 };
 
 }  // namespace engine

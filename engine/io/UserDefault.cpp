@@ -1,6 +1,7 @@
 #include "engine/io/UserDefault.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -9,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/StoreCheckpointer.h"
+#include "engine/io/StoreSalvage.h"
 
 namespace engine {
 
@@ -24,6 +28,11 @@ const char* kFileName = "UserDefault.sqlite";
 const char* kSchema = "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 
 UserDefault* g_instance = nullptr;
+
+// Closes the store at process exit (checkpointed, the log removed) if nothing did before.
+struct InstanceReaper {
+    ~InstanceReaper() { UserDefault::destroyInstance(); }
+} s_reaper;
 
 int64_t parseInt64(const char* text) {
     if (!text) return 0;
@@ -55,6 +64,31 @@ int64_t doubleToInt64(double d) {
     return static_cast<int64_t>(d);
 }
 
+int s_checkpointStartAt = 128;
+int s_checkpointWaitAt = 2048;
+uint64_t s_nextGeneration = 1;
+
+bool fileExists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+long long fileSize(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+std::string readWhole(const std::string& p) {
+    std::string out;
+    FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f) return out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
 }  // namespace
 
 struct UserDefault::Impl {
@@ -63,17 +97,63 @@ struct UserDefault::Impl {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* del = nullptr;
-    bool damaged = false;  // the last failed open saw a corrupt or foreign file
+    bool damaged = false;     // the last failed open saw a corrupt or foreign file
+    bool persistent = false;  // the database file is open (not the in-memory fallback)
+    std::unique_ptr<StoreCheckpointer> checkpointer;
 
-    ~Impl() { close(); }
+    // writes that failed
+    bool lastFailed = false;
+    std::string lastError;
+    int64_t failedCount = 0;
+    int64_t failingRun = 0;  // failures since the last write that worked
 
-    void close() {
+    // the transaction scope
+    int depth = 0;
+    bool aborted = false;  // SQLite gave up the transaction: the rest of the scope is refused
+    std::string abortReason;
+
+    ~Impl() { closeNormally(); }
+
+    void finalize() {
         sqlite3_finalize(get);
         sqlite3_finalize(set);
         sqlite3_finalize(del);
         get = set = del = nullptr;
+    }
+
+    // Closes without touching the files: no checkpoint, the log stays as it is (a damaged
+    // store is kept as found).
+    void closeAsIs() {
+        checkpointer.reset();
+        finalize();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
+        persistent = false;
+    }
+
+    // The end of a healthy store: an open scope commits (a scope that ends commits), the
+    // thread stops, and SQLite's close copies the log into the database and removes it.
+    void closeNormally() {
+        if (db && depth > 0 && !aborted) {
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ENGINE_LOG_ERROR("store", "commit at close failed: %s", sqlite3_errmsg(db));
+        }
+        depth = 0;
+        aborted = false;
+        checkpointer.reset();
+        finalize();
+        if (db) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+            sqlite3_close_v2(db);
+        }
+        db = nullptr;
+        persistent = false;
+    }
+
+    static int onCommit(void* self, sqlite3*, const char*, int frames) {
+        auto* impl = static_cast<Impl*>(self);
+        if (impl->checkpointer) impl->checkpointer->noteLogFrames(frames);
+        return SQLITE_OK;
     }
 
     // Opens `file` and checks it; false (and everything closed) when it is not a healthy
@@ -84,15 +164,20 @@ struct UserDefault::Impl {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            close();
+            closeAsIs();
             return false;
         }
+        // Closing must not rewrite a file found damaged; a healthy store turns this back off.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_timeout(db, 2000);
         if (!exec("PRAGMA journal_mode=WAL", why) || !exec("PRAGMA synchronous=NORMAL", why) ||
             !checkIntegrity(why) || !exec(kSchema, why) || !prepare(why)) {
-            close();
+            closeAsIs();
             return false;
         }
+        // The log is copied by the store's thread, never inside a commit.
+        sqlite3_wal_autocheckpoint(db, 0);
+        sqlite3_wal_hook(db, &Impl::onCommit, this);
         return true;
     }
 
@@ -151,54 +236,158 @@ struct UserDefault::Impl {
         return true;
     }
 
-    // Moves the database and its journal files aside, keeping them for inspection.
-    void moveAside(const std::string& why) {
-        close();
-        std::string suffix = ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-        std::string target = path + suffix;
-        bool moved = std::rename(path.c_str(), target.c_str()) == 0;
-        std::rename((path + "-wal").c_str(), (target + "-wal").c_str());
-        std::rename((path + "-shm").c_str(), (target + "-shm").c_str());
-        ENGINE_LOG_ERROR("store", "damaged store '%s' (%s) %s; starting a fresh one", path.c_str(),
-                         why.c_str(),
-                         moved ? ("moved to '" + target + "'").c_str() : "could not be moved aside");
+    // Damage SQLite would not report: a non-empty file that does not even start like a
+    // database (SQLite would delete a leftover log next to it), or an empty or missing
+    // database beside a non-empty log (SQLite would take the store for a new one and drop
+    // the log). "" when neither.
+    std::string damageBeforeOpening() const {
+        const long long size = fileSize(path);
+        if (size > 0) {
+            FILE* f = std::fopen(path.c_str(), "rb");
+            if (!f) return "";  // unreadable: SQLite says why
+            char header[16] = {};
+            size_t n = std::fread(header, 1, sizeof header, f);
+            std::fclose(f);
+            if (n != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) return "not a database file";
+            return "";
+        }
+        if (fileSize(path + "-wal") > 0) return size == 0 ? "empty database beside a non-empty log" : "log without a database";
+        return "";
     }
 
-    // A non-empty file that does not even start like a database is moved aside before
-    // SQLite sees it, since SQLite would delete a leftover -wal file next to it.
-    bool looksLikeDatabase() const {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return true;  // absent: a fresh store is made
-        char header[16] = {};
-        size_t n = std::fread(header, 1, sizeof header, f);
-        std::fclose(f);
-        return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
+    // A name no earlier kept copy has: the time in seconds, then -2, -3, ... as needed.
+    std::string keptName() const {
+        const std::string base = path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+        std::string name = base;
+        for (int n = 2; fileExists(name) || fileExists(name + "-wal") || fileExists(name + "-shm"); ++n)
+            name = base + "-" + std::to_string(n);
+        return name;
+    }
+
+    // Moves the database and its log files aside (kept for inspection) and reads what can
+    // still be read from them.
+    SalvageResult keepAsideAndSalvage(const std::string& why) {
+        closeAsIs();
+        const std::string target = keptName();
+        bool moved = false;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const std::string from = path + suffix;
+            if (fileExists(from) && std::rename(from.c_str(), (target + suffix).c_str()) == 0) moved = true;
+        }
+        ENGINE_LOG_ERROR("store", "damaged store '%s' (%s) %s; starting a fresh one", path.c_str(), why.c_str(),
+                         moved ? ("moved to '" + target + "'").c_str() : "could not be moved aside");
+        if (!moved) return {};
+        return salvageStore(readWhole(target), readWhole(target + "-wal"));
+    }
+
+    // Writes the salvaged values into the (fresh) store in one transaction.
+    void restore(const SalvageResult& salvaged) {
+        int written = 0;
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const SalvagedValue& v : salvaged.values) {
+            bindKey(set, v.key);
+            switch (v.kind) {
+                case SalvagedValue::Kind::Integer: sqlite3_bind_int64(set, 2, v.integer); break;
+                case SalvagedValue::Kind::Real: sqlite3_bind_double(set, 2, v.real); break;
+                case SalvagedValue::Kind::Text:
+                    sqlite3_bind_text(set, 2, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+                    break;
+                case SalvagedValue::Kind::Blob:
+                    sqlite3_bind_blob(set, 2, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+                    break;
+            }
+            if (sqlite3_step(set) == SQLITE_DONE) ++written;
+            sqlite3_reset(set);
+            sqlite3_clear_bindings(set);
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            written = 0;
+        }
+        std::string pages;
+        if (salvaged.unreadablePages > 0) pages = " and " + std::to_string(salvaged.unreadablePages) + " unreadable pages";
+        ENGINE_LOG_WARN("store", "salvaged %d values from the damaged store; lost %d unreadable values%s", written,
+                        salvaged.lostValues + static_cast<int>(salvaged.values.size()) - written, pages.c_str());
+    }
+
+    void startCheckpointer() {
+        persistent = true;
+        checkpointer = std::make_unique<StoreCheckpointer>(path, s_checkpointStartAt, s_checkpointWaitAt);
     }
 
     void open() {
         std::string why;
-        bool retry = true;
-        if (!looksLikeDatabase()) {
-            moveAside("not a database file");
-        } else if (openAt(path, why)) {
-            return;
-        } else if (damaged) {
-            moveAside(why);
-        } else {
-            retry = false;  // not damage (no permission, held elsewhere): leave the file alone
+        std::string damage = damageBeforeOpening();
+        if (damage.empty()) {
+            if (openAt(path, why)) {
+                startCheckpointer();
+                return;
+            }
+            if (!damaged) {
+                // Not damage (no permission, held elsewhere): leave the file alone.
+                openInMemory(why, {});
+                return;
+            }
+            damage = why;
         }
-        if (retry && openAt(path, why)) return;
-        ENGINE_LOG_ERROR("store", "cannot open '%s' (%s); values will not persist", path.c_str(),
-                         why.c_str());
-        if (!openAt(":memory:", why)) ENGINE_LOG_ERROR("store", "no store at all: %s", why.c_str());
+        SalvageResult salvaged = keepAsideAndSalvage(damage);
+        if (openAt(path, why)) {
+            restore(salvaged);
+            startCheckpointer();
+            return;
+        }
+        openInMemory(why, salvaged);
     }
 
-    // A statement failing with corruption mid-run gets the same treatment as at open.
-    void handleError(int rc, const char* what) {
-        ENGINE_LOG_ERROR("store", "%s failed: %s", what, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    void openInMemory(const std::string& why, const SalvageResult& salvaged) {
+        ENGINE_LOG_ERROR("store", "cannot open '%s' (%s); values will not persist", path.c_str(), why.c_str());
+        std::string ignored;
+        if (!openAt(":memory:", ignored)) {
+            ENGINE_LOG_ERROR("store", "no store at all: %s", ignored.c_str());
+            return;
+        }
+        if (!salvaged.values.empty()) restore(salvaged);
+    }
+
+    void noteWrite(bool ok, const std::string& why = "") {
+        if (ok) {
+            if (failingRun > 0)
+                ENGINE_LOG_INFO("store", "writes work again after %lld failed", static_cast<long long>(failingRun));
+            lastFailed = false;
+            failingRun = 0;
+            return;
+        }
+        if (failingRun++ == 0) ENGINE_LOG_ERROR("store", "write failed: %s", why.c_str());
+        lastFailed = true;
+        lastError = why;
+        ++failedCount;
+    }
+
+    // After a failed statement: corruption gets the same treatment as at open; inside a
+    // scope, a transaction SQLite has given up refuses the rest of the scope.
+    void handleError(int rc, const char* what, bool write) {
+        const std::string why = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if (write)
+            noteWrite(false, why);
+        else
+            ENGINE_LOG_ERROR("store", "%s failed", why.c_str());
+        if (depth > 0 && !aborted && (!db || sqlite3_get_autocommit(db))) {
+            aborted = true;
+            abortReason = why;
+        }
         if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) {
-            moveAside(sqlite3_errstr(rc));
-            open();
+            if (depth > 0 && !aborted) {
+                aborted = true;
+                abortReason = why;
+            }
+            SalvageResult salvaged = keepAsideAndSalvage(sqlite3_errstr(rc));
+            std::string openWhy;
+            if (openAt(path, openWhy)) {
+                restore(salvaged);
+                startCheckpointer();
+            } else {
+                openInMemory(openWhy, salvaged);
+            }
         }
     }
 
@@ -221,19 +410,42 @@ struct UserDefault::Impl {
         }
         sqlite3_reset(get);
         sqlite3_clear_bindings(get);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) handleError(rc, "read");
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) handleError(rc, "read", false);
         return found;
+    }
+
+    // Runs a write statement; its failure is recorded.
+    template <typename Bind>
+    void write(sqlite3_stmt* st, const std::string& key, const char* what, Bind&& bindValue) {
+        if (aborted) {
+            noteWrite(false, "the transaction was given up (" + abortReason + ")");
+            return;
+        }
+        if (!st) {
+            noteWrite(false, "no store");
+            return;
+        }
+        bindKey(st, key);
+        bindValue(st);
+        int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) {
+            handleError(rc, what, true);
+            return;
+        }
+        noteWrite(true);
+        afterCommit();
+    }
+
+    // A writer that has filled the log waits for the store's thread (never inside a step).
+    void afterCommit() {
+        if (checkpointer && depth == 0) checkpointer->waitIfLogTooLong();
     }
 
     template <typename Bind>
     void store(const std::string& key, Bind&& bindValue) {
-        if (!set) return;
-        bindKey(set, key);
-        bindValue(set);
-        int rc = sqlite3_step(set);
-        sqlite3_reset(set);
-        sqlite3_clear_bindings(set);
-        if (rc != SQLITE_DONE) handleError(rc, "write");
+        write(set, key, "write", std::forward<Bind>(bindValue));
     }
 };
 
@@ -247,7 +459,7 @@ void UserDefault::destroyInstance() {
     g_instance = nullptr;
 }
 
-UserDefault::UserDefault() : m_impl(new Impl) {
+UserDefault::UserDefault() : m_impl(new Impl), m_generation(s_nextGeneration++) {
     m_impl->path = FileUtils::getInstance().getWritablePath() + kFileName;
     m_impl->open();
 }
@@ -256,6 +468,100 @@ UserDefault::~UserDefault() = default;
 
 std::string UserDefault::getFilePath() const {
     return m_impl->path;
+}
+
+void UserDefault::setCheckpointLimits(int startAtFrames, int waitAtFrames) {
+    s_checkpointStartAt = startAtFrames;
+    s_checkpointWaitAt = waitAtFrames;
+}
+
+bool UserDefault::isPersistent() const { return m_impl->persistent; }
+bool UserDefault::lastWriteFailed() const { return m_impl->lastFailed; }
+std::string UserDefault::lastWriteError() const { return m_impl->lastError; }
+int64_t UserDefault::failedWriteCount() const { return m_impl->failedCount; }
+
+UserDefault::CheckpointStats UserDefault::checkpointStats() const {
+    CheckpointStats stats;
+    if (const StoreCheckpointer* c = m_impl->checkpointer.get()) {
+        stats.rounds = c->rounds();
+        stats.waits = c->waits();
+        stats.logFrames = c->logFrames();
+    }
+    return stats;
+}
+
+bool UserDefault::checkpoint() {
+    Impl& d = *m_impl;
+    if (!d.persistent || !d.db || d.depth > 0) return false;
+    std::unique_lock<std::mutex> hold;
+    if (d.checkpointer) hold = d.checkpointer->holdRounds();
+    int logFrames = 0, copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+    if (rc != SQLITE_OK) {
+        ENGINE_LOG_ERROR("store", "checkpoint failed: %s", sqlite3_errmsg(d.db));
+        return false;
+    }
+    return true;
+}
+
+UserDefault::Transaction UserDefault::transaction() {
+    Impl& d = *m_impl;
+    if (d.depth++ == 0 && !d.aborted) {
+        int rc = d.db ? sqlite3_exec(d.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+        if (rc != SQLITE_OK) {
+            // Without a transaction the scope's writes would land one by one: refuse them.
+            d.aborted = true;
+            d.abortReason = std::string("begin: ") + (d.db ? sqlite3_errmsg(d.db) : "no store");
+            d.noteWrite(false, d.abortReason);
+        }
+    }
+    return Transaction(m_generation);
+}
+
+bool UserDefault::isInTransaction() const { return m_impl->depth > 0; }
+
+void UserDefault::endTransaction(uint64_t generation, bool& ok) {
+    Impl& d = *m_impl;
+    if (generation != m_generation || d.depth == 0) return;
+    if (--d.depth > 0) return;
+    if (d.aborted) {
+        d.aborted = false;
+        if (d.db && !sqlite3_get_autocommit(d.db)) sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        ok = false;
+        return;
+    }
+    if (sqlite3_exec(d.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        d.noteWrite(false, std::string("commit: ") + sqlite3_errmsg(d.db));
+        if (!sqlite3_get_autocommit(d.db)) sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        ok = false;
+        return;
+    }
+    d.noteWrite(true);
+    d.afterCommit();
+}
+
+UserDefault::Transaction::Transaction(Transaction&& other) noexcept : m_generation(other.m_generation) {
+    other.m_generation = 0;
+}
+
+UserDefault::Transaction& UserDefault::Transaction::operator=(Transaction&& other) noexcept {
+    if (this != &other) {
+        commit();
+        m_generation = other.m_generation;
+        other.m_generation = 0;
+    }
+    return *this;
+}
+
+UserDefault::Transaction::~Transaction() { commit(); }
+
+bool UserDefault::Transaction::commit() {
+    if (!m_generation) return true;
+    const uint64_t generation = m_generation;
+    m_generation = 0;
+    bool ok = true;
+    if (g_instance) g_instance->endTransaction(generation, ok);
+    return ok;
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
@@ -386,12 +692,7 @@ bool UserDefault::hasKey(const std::string& key) {
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
-    if (!m_impl->del) return;
-    m_impl->bindKey(m_impl->del, key);
-    int rc = sqlite3_step(m_impl->del);
-    sqlite3_reset(m_impl->del);
-    sqlite3_clear_bindings(m_impl->del);
-    if (rc != SQLITE_DONE) m_impl->handleError(rc, "delete");
+    m_impl->write(m_impl->del, key, "delete", [](sqlite3_stmt*) {});
 }
 
 }  // namespace engine

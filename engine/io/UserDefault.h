@@ -2,9 +2,23 @@
 // writable folder ("UserDefault.sqlite"). WAL journal; every set is its own committed
 // transaction, handed to the operating system before the setter returns, so it survives
 // the process being killed (synchronous=NORMAL: a power loss may lose the last sets, never
-// the file). A damaged database is moved aside (kept) and a fresh store started; a store
-// that cannot be opened for other reasons (a locked file, no folder) runs in memory and
-// says so in the log. Main thread only.
+// the file). Writes that belong together go in a Transaction and commit together.
+//
+// The log never gets copied into the database inside a set: SQLite's automatic checkpoint
+// is off, and a thread of the store's own (with its own connection) runs passive
+// checkpoints that never block the writer, so the log stays small. Only a writer that
+// never pauses (thousands of sets back to back) may wait, briefly, for that thread once the
+// log passes its limit. checkpoint() copies the whole log into the database (the app going
+// to the background); destroyInstance() does the same and closes the store (exit).
+//
+// A damaged database (a file that is not a database, a failed integrity check, an empty
+// file beside a non-empty log, corruption found later) is moved aside with its log under a
+// name of its own, every value that can still be read from it is salvaged into a fresh
+// store, and the log says how many were saved and lost. A store that cannot be opened for
+// other reasons (a locked file, no folder) runs in memory: isPersistent() says so. A write
+// that fails (a read-only file, a full disk) is reported through lastWriteFailed().
+//
+// Main thread only (the checkpoint thread is internal).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +30,8 @@ namespace engine {
 class UserDefault {
 public:
     static UserDefault* getInstance();
-    /// Closes the store; the next getInstance() opens it again (tests, writable path change).
+    /// Checkpoints and closes the store; the next getInstance() opens it again (exit,
+    /// tests, a change of writable path).
     static void destroyInstance();
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
@@ -38,12 +53,72 @@ public:
     /// Full path of the database file.
     std::string getFilePath() const;
 
+    /// A transaction scope: the sets made while it is open are one SQLite transaction.
+    /// Setters still write through (getters see the new values at once), but nothing is
+    /// committed before the scope ends, through commit() or the object's destructor; a
+    /// process killed inside the scope leaves none of its writes. Scopes nest: an inner
+    /// scope joins the outermost, and only the end of the outermost commits. There is no
+    /// rollback. If a write inside the scope fails and SQLite abandons the transaction,
+    /// the rest of the scope's writes are refused too (lastWriteFailed()), so a booking is
+    /// never half stored. Move-only; a scope that outlives its store does nothing.
+    class Transaction {
+    public:
+        Transaction() = default;
+        Transaction(Transaction&& other) noexcept;
+        Transaction& operator=(Transaction&& other) noexcept;
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        /// Ends the scope (commits it when it is the outermost).
+        ~Transaction();
+        /// Ends the scope now; false when the commit failed (the reason is in
+        /// lastWriteError()). A second call does nothing and returns true.
+        bool commit();
+        bool isOpen() const { return m_generation != 0; }
+
+    private:
+        friend class UserDefault;
+        explicit Transaction(uint64_t generation) : m_generation(generation) {}
+        uint64_t m_generation = 0;  // of the store it belongs to; 0 once ended
+    };
+    [[nodiscard]] Transaction transaction();
+    bool isInTransaction() const;
+
+    /// Copies the whole log into the database file and empties the log, so the database
+    /// file alone holds every value. Waits for a background round in progress. False when
+    /// the store is in memory, inside a transaction, or the checkpoint failed.
+    bool checkpoint();
+
+    /// False when the database could not be opened and the values live in memory, for this
+    /// run only.
+    bool isPersistent() const;
+    /// Whether the last set, delete or commit failed; a later write that succeeds clears it.
+    bool lastWriteFailed() const;
+    /// Why the last failed write failed ("" when none has).
+    std::string lastWriteError() const;
+    /// Writes that failed since the store was opened.
+    int64_t failedWriteCount() const;
+
+    /// What the background checkpoints have done, for tests and benchmarks.
+    struct CheckpointStats {
+        int64_t rounds = 0;     ///< passive checkpoints run by the store's thread
+        int64_t waits = 0;      ///< sets that waited for one because the log passed its limit
+        int64_t logFrames = 0;  ///< pages in the log after the last commit
+    };
+    CheckpointStats checkpointStats() const;
+
+    /// When the thread starts a checkpoint (log pages after a commit) and the limit past
+    /// which a set waits for one. Defaults 128 and 2048 pages (of 4 KiB). Tests lower them;
+    /// applies to stores opened afterwards.
+    static void setCheckpointLimits(int startAtFrames, int waitAtFrames);
+
     ~UserDefault();
 
 private:
     UserDefault();
+    void endTransaction(uint64_t generation, bool& ok);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    uint64_t m_generation;
 };
 
 }  // namespace engine

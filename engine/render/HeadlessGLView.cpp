@@ -127,6 +127,10 @@ void HeadlessGLView::render(const RenderQueue& queue) {
     if (!target.isComplete()) return;
     target.bind();
     m_renderer->render(queue, target.width(), target.height(), getViewportRect(), getDesignResolutionSize());
+    // Nothing ever presents an offscreen target, and a driver such as llvmpipe keeps every
+    // command of an unflushed frame queued: without this, its memory grows by the size of
+    // each frame until it stalls.
+    glFlush();
 }
 
 bool HeadlessGLView::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {

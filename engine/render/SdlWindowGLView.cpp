@@ -38,6 +38,9 @@ SdlWindowGLView* SdlWindowGLView::create(const std::string& title, int width, in
 bool SdlWindowGLView::initWindow(const std::string& title, int width, int height) {
     init(title, Size(float(width), float(height)));
     setDesignResolutionSize(1280.f, 720.f, ResolutionPolicy::SHOW_ALL);
+    // SDL's own SIGINT/SIGTERM handlers would turn a stop into an event nobody may read;
+    // what a signal does is the application's to decide.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ENGINE_LOG_ERROR("render", "SDL video: %s", SDL_GetError());
         return false;

@@ -164,6 +164,33 @@ bool HeadlessDriver::tapNode(const Node* node) {
     return true;
 }
 
+std::string HeadlessDriver::describeState(const Node* n) {
+    char buf[160];
+    std::string out;
+    const Vec2 local = n->getPosition();
+    const Node* parent = n->getParent();
+    const Vec2 world = parent ? parent->convertToWorldSpace(local) : local;
+    if (std::fabs(world.x - local.x) >= 0.05f || std::fabs(world.y - local.y) >= 0.05f) {
+        std::snprintf(buf, sizeof buf, " world=(%.1f,%.1f)", world.x, world.y);
+        out += buf;
+    }
+    if (n->getOpacity() != 255) out += " opacity=" + std::to_string(n->getOpacity());
+    if (n->getScaleX() != 1.f || n->getScaleY() != 1.f) {
+        std::snprintf(buf, sizeof buf, " scale=(%g,%g)", n->getScaleX(), n->getScaleY());
+        out += buf;
+    }
+    if (n->getRotation() != 0.f) {
+        std::snprintf(buf, sizeof buf, " rotation=%g", n->getRotation());
+        out += buf;
+    }
+    const Color3B& c = n->getColor();
+    if (c.r != 255 || c.g != 255 || c.b != 255) {
+        std::snprintf(buf, sizeof buf, " color=(%d,%d,%d)", c.r, c.g, c.b);
+        out += buf;
+    }
+    return out;
+}
+
 std::string HeadlessDriver::dumpTree() {
     std::ostringstream out;
     std::function<void(Node*, int)> dump = [&](Node* n, int depth) {
@@ -171,7 +198,7 @@ std::string HeadlessDriver::dumpTree() {
         std::string line = n->describe();
         auto space = line.find(' ');
         out << std::string(static_cast<size_t>(depth) * 2, ' ') << className(n)
-            << (space == std::string::npos ? "" : line.substr(space)) << '\n';
+            << (space == std::string::npos ? "" : line.substr(space)) << describeState(n) << '\n';
         n->sortAllChildren();
         for (Node* c : n->getChildren()) dump(c, depth + 1);
     };

@@ -54,8 +54,13 @@ public:
     /// Taps the centre of a node; false when the node is null.
     bool tapNode(const Node* node);
     /// One line per node of the running scene, indented by depth: the node's C++ class
-    /// (the game's own, such as "HomePage"), then its describe() details.
+    /// (the game's own, such as "HomePage"), then its describe() details (name, tag,
+    /// position, size, z; a label's text, a progress timer's percentage), then what
+    /// describeState() adds.
     static std::string dumpTree();
+    /// What differs from a fresh node: " world=(x,y)" (the position in the scene, when it
+    /// is not the local one), " opacity=N", " scale=(x,y)", " rotation=R", " color=(r,g,b)".
+    static std::string describeState(const Node* node);
     /// Every node of the running scene, front-most first.
     static std::vector<Node*> nodesFrontToBack();
     /// The dynamic C++ class name of a node, without namespaces ("HomePage", "Sprite").

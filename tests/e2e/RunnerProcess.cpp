@@ -1,29 +1,49 @@
 #include "RunnerProcess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
-RunnerProcess::RunnerProcess(const std::vector<std::string>& args, const std::string& display) {
+RunnerProcess::RunnerProcess(const std::vector<std::string>& args, const std::string& display, bool plain) {
     char tmpl[] = "/tmp/garage-e2e-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     m_dataDir = tmpl;
+    std::vector<std::string> argv = {GARAGE_RUNNER};
+    if (!plain)
+        argv.insert(argv.end(), {display.empty() ? "--headless" : "--window", "--driver", "--data-dir", m_dataDir,
+                                 "--seed", "7"});
+    argv.insert(argv.end(), args.begin(), args.end());
+    start(argv, display, plain);
+}
+
+std::unique_ptr<RunnerProcess> RunnerProcess::plain(const std::vector<std::string>& args) {
+    return std::make_unique<RunnerProcess>(args, "", true);
+}
+
+void RunnerProcess::start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    std::vector<std::string> argv = {GARAGE_RUNNER, display.empty() ? "--headless" : "--window", "--driver",
-                                     "--data-dir", m_dataDir, "--seed", "7"};
-    argv.insert(argv.end(), args.begin(), args.end());
+    if (captureErrors) m_errorsFile = m_dataDir + "/runner-errors.txt";
     m_pid = fork();
     if (m_pid == 0) {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
         close(toChild[1]);
         close(fromChild[0]);
+        if (!m_errorsFile.empty()) {
+            int fd = open(m_errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) dup2(fd, 2);
+        }
         if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         else unsetenv("DISPLAY");
         std::vector<char*> cargv;
@@ -72,7 +92,7 @@ std::string RunnerProcess::send(const std::string& command) {
     m_extra.clear();
     if (m_pid <= 0) return "";
     std::string line = command + "\n";
-    if (write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
+    if (::write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
     std::string answer;
     if (!readLine(answer)) return "";
     // "ok N" answers of tree and log carry N more lines.
@@ -94,5 +114,55 @@ int RunnerProcess::quit() {
         m_pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
+    return -1;
+}
+
+bool RunnerProcess::write(const std::string& text) {
+    if (m_in < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(m_in, text.data() + done, text.size() - done);
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void RunnerProcess::signal(int sig) {
+    if (m_pid > 0) kill(m_pid, sig);
+}
+
+void RunnerProcess::closeAnswers() {
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
+}
+
+int RunnerProcess::waitExit() {
+    if (m_pid <= 0) return -1;
+    for (int i = 0; i < 6000; ++i) {  // a minute: dead or hung
+        int status = 0;
+        pid_t r = waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+std::string RunnerProcess::errors() const {
+    std::ifstream in(m_errorsFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+long RunnerProcess::residentKiB() const {
+    if (m_pid <= 0) return -1;
+    std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
 }

@@ -1,6 +1,7 @@
 // The desktop runner as a child process, driven through its automation protocol.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,11 @@ class RunnerProcess {
 public:
     /// Starts the runner with --driver and `args`; the data folder is a new temporary one.
     /// Headless unless `display` names an X display to open a window on.
-    explicit RunnerProcess(const std::vector<std::string>& args, const std::string& display = "");
+    /// With `plain`, the runner gets exactly `args` and its standard error is captured.
+    explicit RunnerProcess(const std::vector<std::string>& args, const std::string& display = "", bool plain = false);
+    /// The runner with exactly `args` after the executable (no --driver, no data folder
+    /// given), its standard error captured: for runs that stop at start.
+    static std::unique_ptr<RunnerProcess> plain(const std::vector<std::string>& args);
     ~RunnerProcess();
 
     bool started() const { return m_pid > 0; }
@@ -20,8 +25,25 @@ public:
     const std::vector<std::string>& extraLines() const { return m_extra; }
     /// Sends "quit" and waits for the exit code.
     int quit();
+    /// Writes `text` as it is (no line end added); false when the runner stopped reading.
+    bool write(const std::string& text);
+    /// Sends a signal to the runner.
+    void signal(int sig);
+    /// Closes the end the answers are read from, as a reader that went away.
+    void closeAnswers();
+    /// Waits for the runner to end: its exit code, 128 + the signal that killed it, or -1
+    /// when it is still running after a minute.
+    int waitExit();
+    /// What the runner wrote to standard error (runs made by plain()).
+    std::string errors() const;
+    /// Resident memory of the runner in KiB (from /proc), -1 when it cannot be read.
+    long residentKiB() const;
+
+    RunnerProcess(const RunnerProcess&) = delete;
+    RunnerProcess& operator=(const RunnerProcess&) = delete;
 
 private:
+    void start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors);
     bool readLine(std::string& line);
     int m_pid = -1;
     int m_in = -1;   // we write commands here
@@ -29,4 +51,5 @@ private:
     std::string m_buffer;
     std::string m_dataDir;
     std::vector<std::string> m_extra;
+    std::string m_errorsFile;
 };

@@ -10,6 +10,12 @@ class DrainPoolAfterEachTest : public ::testing::EmptyTestEventListener {
 };
 }  // namespace
 
+#ifdef GARAGE_TSAN_SUPPRESSIONS_FILE
+// ThreadSanitizer asks for suppressions at start; beside main, so the linker keeps it.
+#include GARAGE_TSAN_SUPPRESSIONS_FILE
+extern "C" const char* __tsan_default_suppressions() { return kTsanSuppressions; }
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DrainPoolAfterEachTest);

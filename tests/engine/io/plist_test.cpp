@@ -50,9 +50,32 @@ TEST_F(PlistTest, ArrayRootReadsAsVectorButNotAsMap) {
     ValueVector v = FileUtils::getInstance().getValueVectorFromFile("plists/list.plist");
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[1], Value(2));
+    clearMissingResources();
     EXPECT_TRUE(FileUtils::getInstance().getValueMapFromFile("plists/list.plist").empty());
-    EXPECT_EQ(logging::matching("[plist] cannot read property list 'plists/list.plist'").size(), 1u);
+    EXPECT_EQ(logging::matching("[missing] property list 'plists/list.plist'").size(), 1u);
+    EXPECT_EQ(missingResourceReason("plists/list.plist"), "root is not a dict");
     EXPECT_TRUE(FileUtils::getInstance().getValueVectorFromFile("plists/types.plist").empty());
+    EXPECT_EQ(missingResourceReason("plists/types.plist"), "root is not an array");
+    clearMissingResources();
+}
+
+// A sheet or body file that is there but does not parse is as unusable as an absent one:
+// it joins the missing list, with the parser's reason, in one log line however often read.
+TEST_F(PlistTest, AFileThatDoesNotParseJoinsTheMissingListWithItsReason) {
+    testing_io::TempDir dir;
+    dir.write("broken.plist", "<plist><dict><key>a</key><integer>12abc</integer></dict></plist>");
+    FileUtils::getInstance().setResourceRoot(dir.path());
+    clearMissingResources();
+    EXPECT_TRUE(FileUtils::getInstance().getValueMapFromFile("broken.plist").empty());
+    EXPECT_TRUE(FileUtils::getInstance().getValueMapFromFile("broken.plist").empty());
+    EXPECT_EQ(missingResources(), std::vector<std::string>{"broken.plist"});
+    EXPECT_EQ(missingResourceReason("broken.plist"), "bad <integer> '12abc'");
+    auto lines = logging::matching("broken.plist");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text().find("[missing] property list 'broken.plist' (asked by FileUtils::getValueMapFromFile): bad <integer> '12abc'"),
+              std::string::npos)
+        << lines[0].text();
+    clearMissingResources();
 }
 
 std::string nested(int depth) {

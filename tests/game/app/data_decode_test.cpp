@@ -2,6 +2,10 @@
 #include <thread>
 
 #include "app/DataDecode.h"
+#include "engine/base/Log.h"
+#include "engine/gfx/Image.h"
+#include "engine/gfx/TextureCache.h"
+#include "engine/io/MissingResources.h"
 #include "support/TempStore.h"
 
 namespace {
@@ -113,6 +117,48 @@ TEST_F(DataDecodeFileTest, ReadsOnOtherThreadsAreRestoredToo) {
     for (auto& r : results) readers.emplace_back([&r] { r = engine::FileUtils::getInstance().getDataFromFile("big.png"); });
     for (auto& t : readers) t.join();
     for (const auto& r : results) EXPECT_EQ(r, picture);
+}
+
+// A scrambled picture cut short loses its end tag, so it is never restored; it is still a
+// picture that was cut, and is reported as such (once), not as something unknown.
+TEST_F(DataDecodeFileTest, ATruncatedScrambledPictureIsReportedAsTruncated) {
+    std::vector<unsigned char> rgba(16 * 16 * 4, 200);
+    engine::RefPtr<engine::Image> image(new engine::Image());
+    image->release();
+    ASSERT_TRUE(image->initWithRawData(rgba.data(), 16, 16));
+    ASSERT_TRUE(image->saveToFile(m_dir + "/source.png"));
+    Bytes png;
+    {
+        std::ifstream in(m_dir + "/source.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(png.size(), 40u);
+    const Bytes scrambled = withTag(xorred(png, kLowByte));
+    const Bytes half(scrambled.begin(), scrambled.begin() + static_cast<long>(scrambled.size() / 2));
+    const Bytes halfPayload(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+    write("whole.png", scrambled);
+    write("cut.png", half);                                         // the tag went with the end
+    write("cut-inside.png", withTag(xorred(halfPayload, kLowByte)));  // tagged, picture cut
+    write("noise.png", bytesOf("not a picture at all, scrambled or not"));
+
+    engine::logging::setEchoToStderr(false);
+    engine::logging::clear();
+    engine::clearMissingResources();
+    auto* cache = engine::TextureCache::getInstance();
+    EXPECT_NE(cache->addImage("whole.png"), nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"cut.png", "truncated scrambled picture"},
+        {"cut-inside.png", "truncated"},
+        {"noise.png", "neither PNG nor JPEG"},
+    };
+    for (const auto& [name, reason] : cases) {
+        EXPECT_EQ(cache->addImage(name), nullptr) << name;
+        EXPECT_EQ(cache->addImage(name), nullptr) << name;  // asked again: no second line
+        EXPECT_NE(engine::missingResourceReason(name).find(reason), std::string::npos)
+            << name << ": " << engine::missingResourceReason(name);
+        EXPECT_EQ(engine::logging::matching(std::string("'") + name + "'").size(), 1u) << name;
+    }
+    engine::clearMissingResources();
 }
 
 }  // namespace

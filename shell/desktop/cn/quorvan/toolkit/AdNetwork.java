@@ -10,7 +10,9 @@ import java.util.List;
  * of its own, as a real network's callbacks would arrive.
  *
  * Profiles: "fill" (everything loads, videos are watched), "nofill" (nothing ever loads),
- * "cancel" (videos are canceled), "click" (videos are clicked, then watched). Chosen at
+ * "cancel" (videos are canceled), "click" (videos are clicked, then watched), "manual"
+ * (everything loads at once and nothing is reported by itself: a shown ad waits for
+ * report(kind), so a test decides what happens and when). Chosen at
  * start by the system property garage.shell.profile or the environment variable
  * GARAGE_SHELL_PROFILE; garage.shell.timescale / GARAGE_SHELL_TIMESCALE scales every delay.
  */
@@ -48,7 +50,7 @@ final class AdNetwork {
 
     static synchronized boolean setProfile(String p) {
         switch (p) {
-            case "fill": case "nofill": case "cancel": case "click":
+            case "fill": case "nofill": case "cancel": case "click": case "manual":
                 profile = p;
                 note("profile " + p);
                 return true;
@@ -90,10 +92,18 @@ final class AdNetwork {
 
     private static boolean fills() { return !profile.equals("nofill"); }
 
+    private static boolean manual() { return profile.equals("manual"); }
+
     // --- banner
 
     static synchronized void startBanner() {
         if (bannerLoading || bannerShown) return;
+        if (manual()) {
+            // Loaded and on screen at once; the game hears of it on report("banner").
+            bannerShown = true;
+            note("banner shown (manual)");
+            return;
+        }
         bannerLoading = true;
         note("banner loading");
         later(BANNER_DELAY_MS, "banner", () -> {
@@ -121,6 +131,11 @@ final class AdNetwork {
 
     static synchronized void requestFull() {
         if (fullLoaded || fullLoading) return;
+        if (manual()) {
+            fullLoaded = true;
+            note("interstitial loaded");
+            return;
+        }
         fullLoading = true;
         note("interstitial loading");
         later(LOAD_DELAY_MS, "interstitial-load", () -> {
@@ -144,6 +159,10 @@ final class AdNetwork {
         }
         fullLoaded = false;
         fullShowing = true;
+        if (manual()) {
+            note("interstitial shown (manual)");  // closed on report("closed")
+            return;
+        }
         note("interstitial shown");
         later(SHOW_DELAY_MS, "closed", () -> {
             synchronized (AdNetwork.class) {
@@ -158,6 +177,11 @@ final class AdNetwork {
 
     static synchronized void requestVideo() {
         if (videoLoaded || videoLoading) return;
+        if (manual()) {
+            videoLoaded = true;  // the loaded entry is called on report("loaded")
+            note("video loaded");
+            return;
+        }
         videoLoading = true;
         note("video loading");
         later(LOAD_DELAY_MS, "video-load", () -> {
@@ -182,6 +206,10 @@ final class AdNetwork {
         }
         videoLoaded = false;
         videoShowing = true;
+        if (manual()) {
+            note("video shown (manual)");  // ends on report("viewed"), ("clicked"), ("canceled")
+            return;
+        }
         final String outcome = profile;
         note("video shown (" + outcome + ")");
         later(SHOW_DELAY_MS, "video-end", () -> {
@@ -221,7 +249,17 @@ final class AdNetwork {
             case "loaded": r = RewardedAdsLibrary::onNativeRewardedAdLoaded; break;
             default: return false;
         }
-        note("report " + kind);
+        synchronized (AdNetwork.class) {
+            note("report " + kind);
+            // What the report says has happened ends a shown ad; in the manual profile the
+            // next video then loads at once, as after a video of the other profiles.
+            if (kind.equals("closed")) fullShowing = false;
+            if (kind.equals("viewed") || kind.equals("canceled")) {
+                boolean ended = videoShowing;
+                videoShowing = false;
+                if (ended && manual()) requestVideo();
+            }
+        }
         later(0, kind, r);
         return true;
     }

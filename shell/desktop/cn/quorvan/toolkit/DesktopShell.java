@@ -7,7 +7,7 @@ package cn.quorvan.toolkit;
 public final class DesktopShell {
     private DesktopShell() {}
 
-    /** "fill", "nofill", "cancel" or "click"; false (and no change) for anything else. */
+    /** "fill", "nofill", "cancel", "click" or "manual"; false (and no change) for anything else. */
     public static boolean setProfile(String profile) { return AdNetwork.setProfile(profile); }
 
     public static String profile() { return AdNetwork.profile(); }

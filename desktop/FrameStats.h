@@ -1,0 +1,45 @@
+// Frame times for the automation protocol's "stats": frames drawn, and for the whole frame
+// (wall clock), its logic and its drawing the longest time and the 99th percentile, since
+// the last reset. Constant memory: times go into logarithmic buckets 1% wide, so the
+// percentile is the upper edge of its bucket (at most 1% above the true value); the
+// longest time is exact.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace garage_desktop {
+
+class FrameStats {
+public:
+    FrameStats();
+    void add(double wallSeconds, double logicSeconds, double drawSeconds);
+    void reset();
+    uint64_t frames() const { return m_frames; }
+    /// "frames=N wall_max=… wall_p99=… logic_max=… logic_p99=… draw_max=… draw_p99=…",
+    /// times in milliseconds with three decimals.
+    std::string summary() const;
+
+    /// A series of times: its buckets and its longest.
+    class Series {
+    public:
+        void add(double seconds);
+        void reset();
+        double longest() const { return m_longest; }
+        /// The time under which `fraction` (0..1) of the added times lie; 0 when empty.
+        double percentile(double fraction) const;
+
+    private:
+        static constexpr int kBuckets = 2400;  // 1 µs · 1.01^2400: past a day
+        std::array<uint32_t, kBuckets> m_counts{};
+        uint64_t m_total = 0;
+        double m_longest = 0.;
+    };
+
+private:
+    uint64_t m_frames = 0;
+    Series m_wall, m_logic, m_draw;
+};
+
+}  // namespace garage_desktop

@@ -1,0 +1,18 @@
+// The game's wall clock as the automation protocol moves it. Until the first move the game
+// reads the system clock; from then on the clock starts at the moment given and runs with
+// scene time (the frames' dt), so a headless run, whose frames pass far faster than real
+// time, sees the same seconds on every run.
+#pragma once
+
+#include <cstdint>
+
+namespace garage_desktop {
+
+/// Sets the game's wall clock (GameData's clock) to `epoch` seconds since 1970 now.
+void setGameClock(int64_t epoch);
+/// Moves the game's wall clock by `seconds` (may be negative).
+void moveGameClock(int64_t seconds);
+/// What the game reads now.
+int64_t gameClockNow();
+
+}  // namespace garage_desktop

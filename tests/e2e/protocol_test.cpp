@@ -1,0 +1,170 @@
+// The protocol's commands for tests from outside: pictures tapped by name, the game's wall
+// clock, the defaults the game reads, frame statistics, long commands in constant memory,
+// and the desktop shell's manual ad profile.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "RunnerProcess.h"
+
+namespace {
+
+bool waitForScene(RunnerProcess& runner, const std::string& name) {
+    for (int i = 0; i < 600; ++i) {
+        if (runner.send("scene") == "ok " + name) return true;
+        runner.send("frames 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// The number after `key=` in an answer; -1 when it has none.
+double field(const std::string& answer, const std::string& key) {
+    auto at = answer.find(" " + key + "=");
+    return at == std::string::npos ? -1 : std::strtod(answer.c_str() + at + key.size() + 2, nullptr);
+}
+
+int countLog(RunnerProcess& runner, const std::string& needle) {
+    runner.send("log 2000");
+    int n = 0;
+    for (const auto& l : runner.extraLines()) n += l.find(needle) != std::string::npos;
+    return n;
+}
+
+TEST(RunnerPictures, TapFrameAndFindFrameFindTheNodesShowingAPicture) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitForScene(runner, "HomePage"));
+    // the title picture, centred at (640, 576)
+    EXPECT_EQ(runner.send("find-frame shouye_1.png"), "ok 1 | pos=640.0,576.0 size=760x240 opacity=255");
+    EXPECT_EQ(runner.send("tap-frame shouye_1.png"), "ok tap-frame 640.0,576.0");
+    EXPECT_EQ(runner.send("tap-frame shouye_1.png 1"), "ok tap-frame 640.0,576.0");
+    EXPECT_EQ(runner.send("find-frame nothing-shows-this.png"), "ok 0");
+}
+
+TEST(RunnerTree, LinesShowLabelTextAndProgress) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitForScene(runner, "HomePage"));
+    ASSERT_EQ(runner.send("tree").rfind("ok ", 0), 0u);
+    bool label = false, progress = false;
+    for (const auto& l : runner.extraLines()) {
+        label |= l.find("Label") != std::string::npos && l.find(" text=\"") != std::string::npos;
+        progress |= l.find("ProgressTimer") != std::string::npos && l.find(" percent=") != std::string::npos;
+        // a fresh node's values are left out
+        EXPECT_EQ(l.find(" opacity=255"), std::string::npos) << l;
+        EXPECT_EQ(l.find(" scale=(1,1)"), std::string::npos) << l;
+    }
+    EXPECT_TRUE(label);
+    EXPECT_TRUE(progress);
+}
+
+TEST(RunnerClock, MovesTheGameWallClockWhichThenRunsWithSceneTime) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("clock set 1700000000"), "ok clock 1700000000");
+    EXPECT_EQ(runner.send("frames 30"), "ok frames 30");  // half a second
+    EXPECT_EQ(runner.send("clock"), "ok clock 1700000000");
+    EXPECT_EQ(runner.send("wait 2"), "ok wait 2");
+    EXPECT_EQ(runner.send("clock"), "ok clock 1700000002");
+    EXPECT_EQ(runner.send("clock +86400"), "ok clock 1700086402");
+    EXPECT_EQ(runner.send("clock -2"), "ok clock 1700086400");
+    EXPECT_EQ(runner.send("frames 30"), "ok frames 30");  // the half second already run counts
+    EXPECT_EQ(runner.send("clock"), "ok clock 1700086401");
+    // a never-written allowance reads 0 (available) whatever the clock says
+    EXPECT_EQ(runner.send("get login24Time"), "ok 0");
+}
+
+TEST(RunnerStore, GetAnswersTheDefaultTheGameReadsForAKeyNeverWritten) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    const std::pair<const char*, const char*> cases[] = {
+        {"totalMoney", "ok 200"},       {"levelNum", "ok 1"},        {"musicEff", "ok true"},
+        {"upgrade", "ok false"},        {"numberCar", "ok 1"},       {"zhuangShi4", "ok 0"},
+        {"zhuangShi2", "ok 1"},         {"informationOne3", "ok 3"}, {"informationTwo4", "ok 5"},
+        {"numberClean2", "ok 5"},       {"huaWen1", "ok 0"},         {"vedioPlayTime", "ok 0"},
+        {"EnableShake", "ok false"},
+    };
+    for (const auto& [key, answer] : cases) EXPECT_EQ(runner.send(std::string("get ") + key), answer) << key;
+    EXPECT_EQ(runner.send("get noSuchKey"), "error no value for noSuchKey");
+    EXPECT_EQ(runner.send("set zhuangShi4 3"), "ok set zhuangShi4");
+    EXPECT_EQ(runner.send("get zhuangShi4"), "ok 3");
+}
+
+TEST(RunnerStats, CountsFramesAndTheirTimesSinceTheLastReset) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("frames 5"), "ok frames 5");
+    EXPECT_EQ(runner.send("stats reset"), "ok stats reset");
+    EXPECT_EQ(runner.send("frames 40"), "ok frames 40");
+    std::string a = runner.send("stats");
+    ASSERT_EQ(a.rfind("ok frames=40 ", 0), 0u) << a;
+    for (const char* part : {"wall", "logic", "draw"}) {
+        const double longest = field(a, std::string(part) + "_max");
+        const double p99 = field(a, std::string(part) + "_p99");
+        EXPECT_GT(longest, 0) << a;
+        EXPECT_GT(p99, 0) << a;
+        EXPECT_LE(p99, longest) << a;
+    }
+    EXPECT_LE(field(a, "logic_max"), field(a, "wall_max") + 0.001) << a;
+    // frames in the background draw nothing and are not counted
+    EXPECT_EQ(runner.send("background"), "ok background");
+    EXPECT_EQ(runner.send("stats reset"), "ok stats reset");
+    EXPECT_EQ(runner.send("frames 10"), "ok frames 10");
+    EXPECT_EQ(runner.send("stats").rfind("ok frames=0 ", 0), 0u);
+}
+
+TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackground) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitForScene(runner, "HomePage"));
+    // The home page hands over (and says the garage is missing) once every sheet is in.
+    bool loaded = false;
+    for (int i = 0; i < 600 && !loaded; ++i) {
+        runner.send("frames 1");
+        loaded = countLog(runner, "the garage scene is missing") > 0;
+        if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(loaded);
+    // In the background a frame does nothing, so the largest commands run quickly; what
+    // they cost is the commands' own bookkeeping.
+    EXPECT_EQ(runner.send("background"), "ok background");
+    EXPECT_EQ(runner.send("frames 1000"), "ok frames 1000");
+    const long before = runner.residentKiB();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(runner.send("frames 1000000"), "ok frames 1000000");
+    EXPECT_EQ(runner.send("drag 10 10 1000 700 1000000"), "ok drag");
+    // scene time stands still in the background; the wait counts the frames' time
+    EXPECT_EQ(runner.send("wait 16000"), "ok wait 16000");
+    EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
+    EXPECT_EQ(runner.send("foreground"), "ok foreground");
+    EXPECT_EQ(runner.send("scene"), "ok HomePage");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+TEST(RunnerShell, TheManualProfileReportsOnlyWhenTold) {
+    RunnerProcess runner({"--ads", "manual"});
+    ASSERT_TRUE(runner.started());
+    // The fill profile would show a banner about a second after launch.
+    for (int i = 0; i < 15; ++i) {
+        runner.send("frames 10");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(countLog(runner, "post BannerShow2"), 0);
+    EXPECT_EQ(runner.send("ads report banner"), "ok ads report banner");
+    EXPECT_EQ(runner.send("ads report loaded"), "ok ads report loaded");
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+        runner.send("frames 6");
+        shown = countLog(runner, "post BannerShow2") == 1;
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(runner.send("ads fill"), "ok ads fill");
+    EXPECT_EQ(runner.send("ads manual"), "ok ads manual");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+}  // namespace

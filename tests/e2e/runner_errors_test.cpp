@@ -1,0 +1,102 @@
+// The runner fails loudly: a resource folder it cannot use or an unknown ad profile stops
+// it at start with a message naming what is wrong; a bad command is answered with an
+// error, and the runner goes on.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "RunnerProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(RunnerStartErrors, AResourceFolderItCannotUseStopsItNamingTheFolder) {
+    const fs::path base = fs::temp_directory_path() / ("garage-res-" + std::to_string(getpid()));
+    fs::create_directories(base / "empty");
+    std::ofstream(base / "file") << "not a folder";
+    struct Case {
+        std::string folder;
+        const char* why;
+    } cases[] = {
+        {(base / "missing").string(), "does not exist"},
+        {(base / "empty").string(), "holds none of the files"},
+        {(base / "file").string(), "is not a folder"},
+    };
+    for (const Case& c : cases) {
+        auto runner = RunnerProcess::plain({"--headless", "--no-java", "--resources", c.folder});
+        ASSERT_TRUE(runner->started());
+        EXPECT_EQ(runner->waitExit(), 1) << c.folder;
+        EXPECT_TRUE(contains(runner->errors(), c.folder)) << runner->errors();
+        EXPECT_TRUE(contains(runner->errors(), c.why)) << runner->errors();
+    }
+    fs::remove_all(base);
+}
+
+TEST(RunnerStartErrors, AnUnknownAdProfileIsRefused) {
+    auto runner = RunnerProcess::plain({"--headless", "--no-java", "--ads", "sometimes"});
+    ASSERT_TRUE(runner->started());
+    EXPECT_EQ(runner->waitExit(), 2);
+    EXPECT_TRUE(contains(runner->errors(), "unknown --ads profile 'sometimes'")) << runner->errors();
+}
+
+TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_EQ(runner.send("frames 30"), "ok frames 30");
+    const std::string noFolder = runner.dataDir() + "/no/such/folder/shot.png";
+    struct Case {
+        std::string command;
+        std::string answerStart;
+    } cases[] = {
+        // an empty name would match every unnamed node
+        {"tap-node", "error tap-node needs a name"},
+        {"tap-node    ", "error tap-node needs a name"},
+        {"find", "error find needs a name"},
+        {"tap-frame", "error tap-frame needs a picture name"},
+        {"tap-frame no-such-picture.png 0", "error tap-frame takes a count"},
+        {"tap-frame no-such-picture.png", "error 0 visible node(s) show no-such-picture.png"},
+        {"find-frame", "error find-frame needs a picture name"},
+        {"set levelNum", "error set needs KEY VALUE"},
+        {"set", "error set needs KEY VALUE"},
+        {"screenshot " + noFolder, "error screenshot: no folder " + runner.dataDir() + "/no/such/folder"},
+        // counts past the limit are refused before anything runs
+        {"frames 1000001", "error frames takes at most 1000000"},
+        {"drag 0 0 10 10 1000001", "error drag takes at most 1000000 frames"},
+        {"wait 16001", "error wait takes at most 16000 seconds"},
+        {"wait nan", "error wait needs seconds"},
+        {"clock soon", "error clock takes"},
+        {"clock set yesterday", "error clock set needs EPOCH"},
+        {"stats everything", "error stats takes nothing or reset"},
+        {"ads report", "error unknown report"},
+    };
+    for (const Case& c : cases) {
+        std::string a = runner.send(c.command);
+        EXPECT_EQ(a.substr(0, c.answerStart.size()), c.answerStart) << c.command << " -> " << a;
+    }
+    EXPECT_EQ(runner.send("get levelNum"), "ok 1");  // the refused set wrote nothing
+    EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
+}
+
+TEST(RunnerProtocolErrors, AnOverLongLineIsRefusedWithoutEchoingIt) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    const std::string huge = "find " + std::string(200000, 'x');
+    std::string a = runner.send(huge);
+    EXPECT_EQ(a.rfind("error line too long", 0), 0u) << a.substr(0, 100);
+    EXPECT_LT(a.size(), 200u);
+    // a long but acceptable line is echoed only in part
+    a = runner.send("tap-node " + std::string(5000, 'y'));
+    EXPECT_EQ(a.rfind("error no visible node named yyy", 0), 0u);
+    EXPECT_LT(a.size(), 200u);
+    EXPECT_EQ(runner.send("frames 1"), "ok frames 1");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+}  // namespace
