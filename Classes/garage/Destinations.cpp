@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "progression/ChooseClose.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -10,9 +11,9 @@
 namespace destinations {
 
 namespace {
-// The game's own scenes; null until the showroom and the level selection are built.
+// The game's own scenes; null until the showroom is built.
 constexpr SceneFactory kShowroom = nullptr;
-constexpr SceneFactory kLevelSelection = nullptr;
+constexpr SceneFactory kLevelSelection = &ChooseClose::createScene;
 
 SceneFactory s_showroomForTesting = nullptr;
 SceneFactory s_levelSelectionForTesting = nullptr;

@@ -121,14 +121,8 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
     ASSERT_TRUE(waitForScene(runner, "HomePage"));
-    // The home page hands over (and says the garage is missing) once every sheet is in.
-    bool loaded = false;
-    for (int i = 0; i < 600 && !loaded; ++i) {
-        runner.send("frames 1");
-        loaded = countLog(runner, "the garage scene is missing") > 0;
-        if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(loaded);
+    // The home page hands over to the garage once every sheet is in.
+    ASSERT_TRUE(waitForScene(runner, "GameScene"));
     // In the background a frame does nothing, so the largest commands run quickly; what
     // they cost is the commands' own bookkeeping.
     EXPECT_EQ(runner.send("background"), "ok background");
@@ -141,7 +135,7 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
     EXPECT_EQ(runner.send("wait 16000"), "ok wait 16000");
     EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
     EXPECT_EQ(runner.send("foreground"), "ok foreground");
-    EXPECT_EQ(runner.send("scene"), "ok HomePage");
+    EXPECT_EQ(runner.send("scene"), "ok GameScene");
     EXPECT_EQ(runner.quit(), 0);
 }
 
