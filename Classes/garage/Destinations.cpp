@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "progression/ChooseClose.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -10,12 +11,14 @@
 namespace destinations {
 
 namespace {
-// The game's own scenes; null until the showroom and the level selection are built.
+// The game's own scenes; null until the showroom is built.
 constexpr SceneFactory kShowroom = nullptr;
-constexpr SceneFactory kLevelSelection = nullptr;
+constexpr SceneFactory kLevelSelection = &ChooseClose::createScene;
 
 SceneFactory s_showroomForTesting = nullptr;
 SceneFactory s_levelSelectionForTesting = nullptr;
+// Names whose missing scene has been logged.
+std::set<std::string> s_logged;
 }  // namespace
 
 SceneFactory showroom() { return s_showroomForTesting ? s_showroomForTesting : kShowroom; }
@@ -24,8 +27,7 @@ SceneFactory levelSelection() { return s_levelSelectionForTesting ? s_levelSelec
 
 bool replaceWith(SceneFactory factory, const char* name) {
     if (!factory) {
-        static std::set<std::string> logged;
-        if (logged.insert(name).second) ENGINE_LOG_WARN("GameScene", "the %s scene is missing; staying in the garage", name);
+        if (s_logged.insert(name).second) ENGINE_LOG_WARN("GameScene", "the %s scene is missing; staying in the garage", name);
         return false;
     }
     engine::Scene* scene = factory();
@@ -34,8 +36,14 @@ bool replaceWith(SceneFactory factory, const char* name) {
     return true;
 }
 
-void setShowroomForTesting(SceneFactory factory) { s_showroomForTesting = factory; }
+void setShowroomForTesting(SceneFactory factory) {
+    s_showroomForTesting = factory;
+    s_logged.clear();
+}
 
-void setLevelSelectionForTesting(SceneFactory factory) { s_levelSelectionForTesting = factory; }
+void setLevelSelectionForTesting(SceneFactory factory) {
+    s_levelSelectionForTesting = factory;
+    s_logged.clear();
+}
 
 }  // namespace destinations

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@
 
 namespace engine {
 class ClippingNode;
+class LabelAtlas;
+class ProgressTimer;
 class Sprite;
 class Touch;
 namespace ui {
@@ -48,6 +51,11 @@ class MySprite;
 /// The car number shown in the garage, copied from GameData::getCarNum() each time the
 /// garage is built; the garage's car drawing reads it.
 extern int getCarNumber;
+
+/// 1 once a wash stage was completed in the current scrub, 0 at each scrub's start.
+extern int carZangDongXiSpriteQJ;
+/// The pump display's running count.
+extern int setJiaYouNum;
 
 class GameScene : public engine::Layer {
 public:
@@ -174,11 +182,70 @@ public:
     engine::Node* getNoticeSlot() const { return m_noticeSlot.get(); }
     engine::Node* getShortfallSlot() const { return m_shortfallSlot.get(); }
 
-    // --- level panel (GameSceneLevel.cpp)
-    /// A new level panel, or null.
+    // ===== services, money, experience and level (GameSceneServices.cpp, GameSceneLevel.cpp)
+    // --- level panel
+    /// A new level panel; the caller adds it to the garage and keeps it. Building it applies
+    /// the level rule and may open the level-up dialog.
     engine::Node* starSprite();
-    /// Replaces the level panel; `hideSmoke` also makes the car's smoke transparent.
+    /// Replaces the level panel; `hideSmoke` also makes the car's smoke transparent. A
+    /// level-up not yet shown (getUpgrade()) opens the level-up dialog.
     void updatestarSpriteNode(bool hideSmoke);
+    engine::ProgressTimer* wexSpExp(float x, float y);
+    MySprite* wexSpModels(float x, float y);
+    MySprite* wexSpRepair(float x, float y);
+    MySprite* wexSpDecoration(float x, float y);
+    MySprite* wexSpStartGame(float x, float y);
+    /// Gauge pieces; the two gauges add themselves to `tab`.
+    engine::ProgressTimer* wexSpProgress(float units, float fx, float fy, float state, MySprite* tab);
+    engine::ProgressTimer* wexSpProgress1(float fx, float fy, float state, MySprite* tab);
+    engine::Sprite* progressSp(float x, float y, float state);
+    engine::Node* addSpXing(float unused, float x, float y);
+    engine::Sprite* particleSystemSp();
+    /// Floating labels of a charge and the experience it gave (kind 1 wash, 2 repair,
+    /// 3 refuel); nothing below 1 coin. They only show: the caller books.
+    void addCarPlayMoneyAndExp(int amount, int kind);
+
+    // --- services
+    /// One repair step: body condition + 1 (unless 5 or below 0) and a new crack overlay.
+    void updateLieWen();
+    /// The end of a repair: a shine, condition 5, the crack overlay gone.
+    void updetaaddLieWenCarNum();
+    /// Rebuilds the level panel and, when there is one, the dirt overlay for the record's
+    /// cleanliness.
+    void updetaaddZangDongXiCarNum();
+    /// The pump display's 99-frame count.
+    void setJiaYouStar();
+    void updateSetLabelNum(float dt);
+    void updateSetLabel(int n);
+    void addhammer(engine::Node* car);
+    void addSpark(engine::Node* car);
+    void addWrench(engine::Node* tyre);
+    void addWrenchMuisc();
+    /// The wash check, scheduled only while a scrub runs.
+    void update(float dt) override;
+    /// Handlers of the pump, the repair button and an upgrade row (1 to 3).
+    void onRefuel();
+    void onRepair();
+    void onUpgrade(int row);
+
+    MySprite* getSponge() const { return m_sponge.get(); }
+    engine::Node* getBubbles() const { return m_bubbles.get(); }
+    engine::Sprite* getNozzle() const { return m_nozzle.get(); }
+    engine::LabelAtlas* getPumpLabel(int index) const { return m_pumpLabels[index].get(); }
+    engine::Node* getPumpButton() const { return m_pumpButton.get(); }
+    engine::Node* getRepairButton() const { return m_repairButton.get(); }
+    /// Upgrade row 1 to 3: its picture and its button (null at level 5).
+    engine::Sprite* getUpgradeRow(int row) const { return m_upgradeRows[row - 1].get(); }
+    engine::Sprite* getUpgradeButton(int row) const { return m_upgradeButtons[row - 1].get(); }
+    engine::Node* getNoVideoDialog() const { return m_noVideoDialog.get(); }
+    engine::Node* getVideoDialog() const { return m_videoDialog.get(); }
+    engine::Node* getLevelUpDialog() const { return m_levelUpDialog.get(); }
+    int getWashStages() const { return m_washStages; }
+    bool isScrubbing() const { return m_scrubbing; }
+
+    /// For tests: called between the writes of a service booking.
+    using ServiceStepHook = void (*)(const char* step);
+    static void setServiceStepHookForTesting(ServiceStepHook hook);
 
     // --- what the garage holds, for the scenes' own code and for tests
     engine::Node* getMainLayer() const { return m_mainLayer.get(); }
@@ -250,6 +317,44 @@ private:
 
     // level panel
     engine::WeakHandle<engine::Node> m_levelPanel;
+
+    // ===== services, money, experience and level
+    enum class Service { Wash, Refuel, Repair };
+    MySprite* stateTab(const char* frame, const char* activeFrame, int tabStation, float units, int state,
+                       std::function<void()> onClick);
+    void showLevelUpDialog();
+    void scrubBegan(engine::Touch* touch);
+    void scrubMoved(engine::Touch* touch);
+    void scrubEnded();
+    /// Ends a running scrub: the sound and the check stop, the sponge goes back to rest;
+    /// with `book` the stages completed so far are paid for.
+    void stopScrub(bool book);
+    /// Books the completed stages of the scrub: coins, experience, the labels.
+    void bookWashStages();
+    void shine();
+    void nozzleFrames(bool forward, std::function<void()> then);
+    void startPumping();
+    void startRepairAnimation();
+    void addTouchBlock(float seconds);
+    void serviceShortfall(Service service);
+    void grantForVideo(Service service);
+    engine::Sprite* pulsingHint(engine::Node* on, const engine::Vec2& at);
+
+    engine::WeakHandle<MySprite> m_sponge;
+    engine::WeakHandle<engine::Node> m_bubbles;
+    int m_washSound = 0;
+    int m_washStages = 0;
+    bool m_scrubbing = false;
+    engine::WeakHandle<engine::Sprite> m_nozzle;
+    std::array<engine::WeakHandle<engine::LabelAtlas>, 2> m_pumpLabels;
+    engine::WeakHandle<engine::Node> m_pumpButton;
+    engine::WeakHandle<engine::Node> m_repairButton;
+    engine::WeakHandle<engine::Sprite> m_upgradeBoard;
+    std::array<engine::WeakHandle<engine::Sprite>, 3> m_upgradeRows;
+    std::array<engine::WeakHandle<engine::Sprite>, 3> m_upgradeButtons;
+    engine::WeakHandle<engine::Node> m_noVideoDialog;
+    engine::WeakHandle<engine::Node> m_videoDialog;
+    engine::WeakHandle<engine::Node> m_levelUpDialog;
 
     // catalog, menu commands and purchases
     int partValue(catalog::Part part) const;

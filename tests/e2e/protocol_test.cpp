@@ -122,15 +122,8 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
     ASSERT_TRUE(waitForScene(runner, "HomePage"));
-    // The home page hands over to the garage (or says it is missing) once every sheet is in.
-    bool loaded = false;
-    for (int i = 0; i < 600 && !loaded; ++i) {
-        runner.send("frames 1");
-        loaded = countLog(runner, "the garage scene is missing") > 0 || runner.send("scene") == "ok GameScene";
-        if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(loaded);
-    const std::string sceneBefore = runner.send("scene");
+    // The home page hands over to the garage once every sheet is in.
+    ASSERT_TRUE(waitForScene(runner, "GameScene"));
     // In the background a frame does nothing, so the largest commands run quickly; what
     // they cost is the commands' own bookkeeping.
     EXPECT_EQ(runner.send("background"), "ok background");
@@ -145,7 +138,7 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
         EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
     }
     EXPECT_EQ(runner.send("foreground"), "ok foreground");
-    EXPECT_EQ(runner.send("scene"), sceneBefore);
+    EXPECT_EQ(runner.send("scene"), "ok GameScene");
     EXPECT_EQ(runner.quit(), 0);
 }
 

@@ -637,6 +637,9 @@ static void countdown(const Art& a, cairo_t* cr) {
 
 // --- lane run ----------------------------------------------------------------------------
 
+// The lane run's field: grass with the road the tiles' markings scroll over. The tiles
+// (560 high) stand centred on it, so the road lies 80 to 640 from the bottom: shoulders,
+// then 512 of asphalt from 112 to 624.
 static void field(const Art& a, cairo_t* cr) {
     cairo_rectangle(cr, 0, 0, a.w, a.h);
     vgrad(cr, 0, hex("#9ad86a"), a.h, hex("#5aa83a"));
@@ -646,17 +649,19 @@ static void field(const Art& a, cairo_t* cr) {
         setColor(cr, hex("#4a9a2a"), 0.6);
         cairo_fill(cr);
     }
-}
-
-// Four lanes 128 apart, centred where the objects stand: 80, 208, 336 and 464 from the
-// bottom of a 560-high tile.
-static void laneTile(const Art& a, cairo_t* cr) {
-    cairo_rectangle(cr, 0, 0, a.w, a.h);
+    const double roadTop = a.h / 2 - 280;
+    cairo_rectangle(cr, 0, roadTop, a.w, 560);
     setColor(cr, hex("#d8c8a0"));
     cairo_fill(cr);
-    cairo_rectangle(cr, 0, a.h - 80 - 64 - 384, a.w, 512);
-    vgrad(cr, 0, hex("#5a5e66"), a.h, hex("#44484f"));
+    cairo_rectangle(cr, 0, roadTop + 32, a.w, 512);
+    vgrad(cr, roadTop + 32, hex("#5a5e66"), roadTop + 544, hex("#44484f"));
     cairo_fill(cr);
+}
+
+// The markings of four lanes 128 apart, centred where the objects stand: 80, 208, 336 and
+// 464 from the bottom of a 560-high tile. The rest is transparent: the road is the
+// field's, and each tile's objects stand over the next tile, which must not hide them.
+static void laneTile(const Art& a, cairo_t* cr) {
     const double bottom = a.h - 16;  // lower edge of lane 0
     for (int k = 1; k < 4; ++k) {
         const double y = bottom - k * 128;

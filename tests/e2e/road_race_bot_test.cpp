@@ -1,0 +1,168 @@
+// The road race from outside, through the runner's protocol: from the garage to the level
+// selection (whose lane-run countdown follows the game's clock), then races driven by a
+// small bot that reads the barricades' positions with find-frame and taps to jump them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RunnerProcess.h"
+
+namespace {
+
+bool waitForScene(RunnerProcess& runner, const std::string& name, int frames = 900) {
+    for (int i = 0; i < frames; ++i) {
+        if (runner.send("scene") == "ok " + name) return true;
+        runner.send("frames 1");
+        if (i < 300) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // sheets load on a thread
+    }
+    return false;
+}
+
+// The x positions of a find-frame answer ("ok N | pos=X,Y size=WxH opacity=O | ...").
+std::vector<float> positionsX(const std::string& answer) {
+    std::vector<float> xs;
+    for (size_t at = answer.find("pos="); at != std::string::npos; at = answer.find("pos=", at + 4))
+        xs.push_back(std::strtof(answer.c_str() + at + 4, nullptr));
+    return xs;
+}
+
+// The opacities of a find-frame answer, in its order.
+std::vector<int> opacities(const std::string& answer) {
+    std::vector<int> out;
+    for (size_t at = answer.find("opacity="); at != std::string::npos; at = answer.find("opacity=", at + 8))
+        out.push_back(std::atoi(answer.c_str() + at + 8));
+    return out;
+}
+
+int number(const std::string& answer) {  // "ok 123" -> 123
+    return std::atoi(answer.c_str() + 3);
+}
+
+bool treeHas(RunnerProcess& runner, const std::string& text) {
+    runner.send("tree");
+    for (const auto& line : runner.extraLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// Launch to the level selection: the garage opens at the repair station; two drives to the
+// right reach the pump, and the way out there leads to the level selection.
+bool toLevelSelection(RunnerProcess& runner) {
+    if (!waitForScene(runner, "GameScene")) return false;
+    for (int i = 0; i < 3; ++i) {
+        runner.send("tap 1195 85");
+        runner.send("wait 1");
+    }
+    return waitForScene(runner, "ChooseClose", 60);
+}
+
+enum class Outcome { Won, Lost, Unfinished };
+
+// Drives one race from the level selection. With `jump`, barricades are jumped with a double
+// jump: the first tap when the nearest one ahead is about 400 points in front of the car,
+// the second at the top of the first jump.
+Outcome race(RunnerProcess& runner, bool jump) {
+    if (runner.send("tap-frame saiche_1_7.png") .rfind("ok", 0) != 0) return Outcome::Unfinished;
+    if (!waitForScene(runner, "RoadRace", 30)) return Outcome::Unfinished;
+    int frame = 0, jumpedAt = -1000;
+    for (; frame < 60 * 120; frame += 2) {
+        runner.send("frames 2");
+        if (frame % 10 == 0 && number(runner.send("find-frame tankuang_1_4.png")) > 0) break;
+        if (!jump) continue;
+        if (frame - jumpedAt == 30) runner.send("tap 640 300");
+        if (frame - jumpedAt < 120) continue;
+        std::vector<float> ahead;
+        for (const char* barricade : {"jiedao_4_1.png", "jiedao_5_1.png"})
+            for (float x : positionsX(runner.send(std::string("find-frame ") + barricade)))
+                if (x > 300.f) ahead.push_back(x);
+        for (float x : ahead) {
+            if (x < 650.f) {
+                runner.send("tap 640 300");
+                jumpedAt = frame;
+                break;
+            }
+        }
+    }
+    if (number(runner.send("find-frame tankuang_1_3.png")) > 0) return Outcome::Won;
+    if (number(runner.send("find-frame tankuang_1_2.png")) > 0) return Outcome::Lost;
+    return Outcome::Unfinished;
+}
+
+}  // namespace
+
+TEST(RoadRaceEndToEnd, TheLaneRunCountdownFollowsTheGameClock) {
+    RunnerProcess runner({"--no-java", "--seed", "1"});
+    ASSERT_TRUE(runner.started());
+    const std::string clock = runner.send("clock");
+    ASSERT_EQ(clock.rfind("ok clock ", 0), 0u) << clock;
+    const long long now = std::atoll(clock.c_str() + 9);
+    // 7 minutes 5 seconds to the next free lane run.
+    ASSERT_EQ(runner.send("set login05Time " + std::to_string(now + 425)).rfind("ok", 0), 0u);
+    ASSERT_TRUE(toLevelSelection(runner));
+    EXPECT_TRUE(treeHas(runner, "07/0"));  // 07/05 or, a few seconds on, 07/0x
+    // The free mark of the lane run is hidden while it waits...
+    std::vector<int> free = opacities(runner.send("find-frame saiche_1_4.png"));
+    ASSERT_EQ(free.size(), 2u);
+    EXPECT_EQ(free[0] + free[1], 255);
+    // ...and shows once the clock has passed the time.
+    runner.send("clock +430");
+    runner.send("wait 1.5");
+    free = opacities(runner.send("find-frame saiche_1_4.png"));
+    ASSERT_EQ(free.size(), 2u);
+    EXPECT_EQ(free[0] + free[1], 510);
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+TEST(RoadRaceEndToEnd, ARaceWithOneLifeAndNoTapsIsLostAtTheFirstBarricade) {
+    RunnerProcess runner({"--no-java", "--seed", "5"});
+    ASSERT_TRUE(runner.started());
+    runner.send("set informationThree1 1");
+    ASSERT_TRUE(toLevelSelection(runner));
+    const int before = number(runner.send("get totalMoney"));
+    EXPECT_EQ(race(runner, false), Outcome::Lost);
+    EXPECT_GT(number(runner.send("find-frame tankuang_2_5_1.png")), 0);  // no life left
+    // A loss pays what was picked up, never less than before; the car paid a wash and fuel.
+    EXPECT_GE(number(runner.send("get totalMoney")), before);
+    EXPECT_EQ(number(runner.send("get numberGasolineCar1")), 4);
+    EXPECT_EQ(runner.send("get homePageNum"), "ok 3");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+// Races take a minute of drawing each, so the seeds stop at the first win.
+TEST(RoadRaceEndToEnd, ABotThatJumpsTheBarricadesWinsAtLeastOneOfThreeSeeds) {
+    int wins = 0;
+    for (const char* seed : {"11", "12", "13"}) {
+        if (wins > 0) break;
+        SCOPED_TRACE(seed);
+        RunnerProcess runner({"--no-java", "--seed", seed});
+        ASSERT_TRUE(runner.started());
+        ASSERT_TRUE(toLevelSelection(runner));
+        const int money = number(runner.send("get totalMoney"));
+        const int experience = number(runner.send("get totalExperience"));
+        const Outcome outcome = race(runner, true);
+        ASSERT_NE(outcome, Outcome::Unfinished);
+        const int present = number(runner.send("get presentMoney"));
+        const int presentExperience = number(runner.send("get presentExperience"));
+        if (outcome == Outcome::Won) {
+            ++wins;
+            // The bonus for car 1's levels 2, 3 and 1 is 60 coins; the count-up shows it in
+            // presentMoney, the balance has it at once.
+            runner.send("wait 5");
+            EXPECT_EQ(number(runner.send("get presentMoney")), present + 60);
+            EXPECT_EQ(number(runner.send("get totalMoney")), money + present + 60);
+        } else {
+            EXPECT_EQ(number(runner.send("get totalMoney")), money + present);
+        }
+        EXPECT_EQ(number(runner.send("get totalExperience")), experience + presentExperience);
+        // The results button leads back to the level selection after the interstitial.
+        ASSERT_EQ(runner.send("tap-frame goumai_3.png").rfind("ok", 0), 0u);
+        EXPECT_TRUE(waitForScene(runner, "ChooseClose", 60));
+        EXPECT_EQ(runner.quit(), 0);
+    }
+    EXPECT_GE(wins, 1);
+}
