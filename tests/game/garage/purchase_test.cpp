@@ -325,12 +325,18 @@ TEST_F(CoinVideo, AVideoWatchedToTheEndPaysFiveHundredHalfASecondLater) {
     EXPECT_TRUE(called("FunctionLibrary.setBannerVisible(false)"));
     EXPECT_NE(store()->getLargeIntForKey("vedioPlayTime"), before);
     EXPECT_EQ(static_cast<LayerColor*>(g->getShortfallSlot())->getOpacity(), 0);
+    WeakHandle<Node> panel(g->getLevelPanel());
+    ASSERT_NE(panel.get(), nullptr);
     fire("onRewardedAdViewed");
     driver->advance(0.4f);
     EXPECT_EQ(data()->getTotalMoney(), 100);
     driver->advance(0.15f);
     EXPECT_EQ(data()->getTotalMoney(), 600);
     EXPECT_EQ(g->getShortfallSlot(), nullptr);
+    // The level panel is made again, showing the new coins.
+    driver->step();
+    EXPECT_EQ(panel.get(), nullptr);
+    EXPECT_NE(g->getLevelPanel(), nullptr);
 }
 
 TEST_F(CoinVideo, AClickForfeitsTheRewardAndACancelPaysNothing) {
