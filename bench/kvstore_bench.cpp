@@ -6,8 +6,9 @@
 // percentiles and the longest set in microseconds, how many sets took over 1 ms, and the
 // size of the store's log (the "-wal" file): the largest it grew to ("log_max_bytes",
 // sampled every 1,000 sets) and what it holds at the end. The sets run back to back, the
-// worst case for the log; the "Paced" run spreads a million sets over bursts of 100 with a
-// millisecond between them, closer to a game that writes on every pickup.
+// worst case for the log; the "Paced" run spreads a million sets over bursts of 50 with 2 ms
+// between them, closer to a game that writes on every pickup (and still far busier). Also
+// counted: the rounds of the store's checkpoint thread and the sets that waited for one.
 //
 //   build/bench/kvstore_bench
 #include <benchmark/benchmark.h>
@@ -120,6 +121,9 @@ void runUserDefaultSets(benchmark::State& state, const char* dirName, int burst,
     times.report(state);
     state.counters["log_max_bytes"] = static_cast<double>(std::max(logMax, logEnd));
     state.counters["log_end_bytes"] = static_cast<double>(logEnd);
+    const auto stats = store->checkpointStats();
+    state.counters["checkpoints"] = static_cast<double>(stats.rounds);
+    state.counters["waits"] = static_cast<double>(stats.waits);
     engine::UserDefault::destroyInstance();
 }
 
@@ -130,7 +134,7 @@ void BM_UserDefaultMillionSets(benchmark::State& state) { runUserDefaultSets(sta
 BENCHMARK(BM_UserDefaultMillionSets)->Iterations(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_UserDefaultMillionSetsPaced(benchmark::State& state) {
-    runUserDefaultSets(state, "sqlite-paced", 100, std::chrono::microseconds(1000));
+    runUserDefaultSets(state, "sqlite-paced", 50, std::chrono::microseconds(2000));
 }
 BENCHMARK(BM_UserDefaultMillionSetsPaced)->Iterations(1000000)->Unit(benchmark::kMicrosecond);
 

@@ -317,7 +317,7 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         if (!m_hooks.get) return "error no store";
         auto v = m_hooks.get(key);
         if (!v) return "error no value for " + shown(key);
-        return "ok " + *v;
+        return "ok " + *v + (m_hooks.storeNote ? m_hooks.storeNote() : "");
     }
     if (verb == "set") {
         std::string key;
@@ -326,7 +326,8 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         if (key.empty() || value.empty()) return "error set needs KEY VALUE";
         if (!m_hooks.set) return "error no store";
         std::string err = m_hooks.set(key, value);
-        return err.empty() ? "ok set " + key : "error " + err;
+        if (!err.empty()) return "error " + err;
+        return "ok set " + key + (m_hooks.storeNote ? m_hooks.storeNote() : "");
     }
     if (verb == "clock") {
         std::string what;

@@ -16,6 +16,8 @@
 //   get KEY | set KEY VALUE | background | foreground
 //        get answers the stored value, or for a key never written the default the game
 //        reads for it ("error no value for KEY" only for a key the game gives no default)
+//        (a set the store cannot save answers an error; while the store runs in memory, get
+//        and set answers end in " (store in memory: values are not saved)")
 //   clock +SECONDS | clock -SECONDS | clock set EPOCH | clock
 //        moves the game's wall clock (what every allowance and countdown reads) by
 //        SECONDS, or sets it to EPOCH seconds since 1970; from the first move on it runs
@@ -61,6 +63,7 @@ struct AutomationHooks {
     std::function<void()> foreground;
     std::function<std::optional<std::string>(const std::string& key)> get;
     std::function<std::string(const std::string& key, const std::string& value)> set;  ///< "" or an error
+    std::function<std::string()> storeNote;  ///< added to get and set answers ("" for none)
     std::function<std::string(const std::string& profile)> adsProfile;                  ///< "" or an error
     std::function<std::string(const std::string& report)> adsReport;                    ///< "" or an error
     std::function<void()> quit;

@@ -1,7 +1,11 @@
 #include "desktop/StoreAccess.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "record/GameData.h"
 #include "engine/io/UserDefault.h"
@@ -95,8 +99,31 @@ std::string storeSet(const std::string& key, const std::string& value) {
             break;
         default: store->setStringForKey(key, value); break;
     }
+    if (store->lastWriteFailed()) return key + " was not saved: " + store->lastWriteError();
     // The record keeps what it loaded; the next use reads the store again.
     GameData::destroyInstance();
+    return "";
+}
+
+std::string storeNote() {
+    return UserDefault::getInstance()->isPersistent() ? "" : " (store in memory: values are not saved)";
+}
+
+std::string prepareSaveFolder(const std::string& dir) {
+    if (dir.empty()) return "the data folder is empty";
+    std::string partial;
+    for (size_t i = 0; i <= dir.size(); ++i) {
+        if ((i == dir.size() || dir[i] == '/') && !partial.empty()) {
+            struct stat st;
+            if (::stat(partial.c_str(), &st) == 0) {
+                if (!S_ISDIR(st.st_mode)) return "the data folder " + dir + " cannot be made: " + partial + " is a file";
+            } else if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+                return "the data folder " + dir + " cannot be made: " + std::strerror(errno);
+            }
+        }
+        if (i < dir.size()) partial += dir[i];
+    }
+    ::signal(SIGXFSZ, SIG_IGN);
     return "";
 }
 

@@ -10,7 +10,15 @@ namespace garage_desktop {
 /// The stored value as text ("true"/"false", a number, a string); for a key never written
 /// the default the game reads for it; none when the game has no default for the key.
 std::optional<std::string> storeGet(const std::string& key);
-/// Writes the value and makes the player record read the store again; "" or an error.
+/// Writes the value and makes the player record read the store again; "" or an error (a
+/// bad value, or a write the store could not save).
 std::string storeSet(const std::string& key, const std::string& value);
+/// What get and set answers add while the store runs in memory (it could not open its
+/// database): " (store in memory: values are not saved)"; "" otherwise.
+std::string storeNote();
+/// Makes the folder for the saved game (and its parents); "" or an error when the path is
+/// a file or cannot be created. Also makes a file-size limit a failed write rather than a
+/// signal that ends the runner.
+std::string prepareSaveFolder(const std::string& dir);
 
 }  // namespace garage_desktop

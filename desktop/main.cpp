@@ -257,8 +257,8 @@ int main(int argc, char** argv) {
     }
     files.setResourceRoot(resources);
     std::string dataDir = opt.dataDir.empty() ? defaultDataDir() : opt.dataDir;
-    if (!makeDirs(dataDir)) {
-        std::fprintf(stderr, "garage: cannot create the data folder %s\n", dataDir.c_str());
+    if (std::string bad = prepareSaveFolder(dataDir); !bad.empty()) {
+        std::fprintf(stderr, "garage: %s\n", bad.c_str());
         return 1;
     }
     files.setWritablePath(dataDir);
@@ -324,6 +324,7 @@ int main(int argc, char** argv) {
     hooks.foreground = [app] { app->enterForeground(); };
     hooks.get = [](const std::string& key) { return storeGet(key); };
     hooks.set = [](const std::string& key, const std::string& value) { return storeSet(key, value); };
+    hooks.storeNote = [] { return storeNote(); };
     hooks.adsProfile = [](const std::string& p) { return shellSetProfile(p); };
     hooks.adsReport = [](const std::string& r) { return shellReport(r); };
     Automation automation(hooks);

@@ -14,6 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/io/UserDefault.h"
 
 using namespace engine;
 
@@ -23,7 +24,11 @@ constexpr const char* kTag = "AppDelegate";
 
 AppDelegate::AppDelegate() { srand48(static_cast<long>(std::time(nullptr))); }
 
-AppDelegate::~AppDelegate() { AudioEngine::getInstance()->end(); }
+AppDelegate::~AppDelegate() {
+    AudioEngine::getInstance()->end();
+    // The end of the process: the log is copied into the database and the store closed.
+    UserDefault::destroyInstance();
+}
 
 void AppDelegate::initGLContextAttrs() {
     GLContextAttrs attrs{8, 8, 8, 8, 24, 8, 0};
@@ -60,6 +65,8 @@ void AppDelegate::applicationDidEnterBackground() {
     Director::getInstance()->stopAnimation();
     ENGINE_LOG_DEBUG(kTag, "%d", GameData::getInstance()->getBackgroudMusic());
     AudioEngine::getInstance()->pauseBackgroundMusic();
+    // The last moment the app is sure to run: the database file alone then holds the record.
+    UserDefault::getInstance()->checkpoint();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

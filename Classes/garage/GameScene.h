@@ -131,7 +131,8 @@ public:
 
     // --- catalog, menu commands and purchases (GameSceneCatalog.cpp, GameSceneMenu.cpp,
     // GameScenePurchase.cpp)
-    /// The four tabs, the panel and the four lists (paint shown, the others parked).
+    /// The four tabs, the panel and the four lists (paint shown, the others parked), in
+    /// place of any catalog built before.
     void decorationFigure();
     void addHuaWenCarNum();
     void addLunTaiCarNum();
@@ -370,6 +371,7 @@ private:
     void endCoinVideoBlock();
 
     std::array<engine::WeakHandle<MySprite>, catalog::kParts> m_catalogTabs;
+    engine::WeakHandle<engine::Sprite> m_catalogPanel;
     std::array<engine::WeakHandle<engine::ui::ScrollView>, catalog::kParts> m_catalogLists;
     std::array<engine::WeakHandle<engine::Sprite>, catalog::kParts> m_selectionMarkers;
     std::vector<engine::WeakHandle<engine::Sprite>> m_priceTags;

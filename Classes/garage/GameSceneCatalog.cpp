@@ -105,6 +105,14 @@ LabelAtlas* digits(int value, const char* map) {
 void GameScene::decorationFigure() {
     Node* main = m_mainLayer.get();
     if (!main) return;
+    for (auto& tab : m_catalogTabs)
+        if (MySprite* t = tab.get()) t->removeFromParentAndCleanup(true);
+    for (auto& list : m_catalogLists) {
+        if (ui::ScrollView* l = list.get()) l->removeFromParentAndCleanup(true);
+        list = nullptr;
+    }
+    if (Sprite* old = m_catalogPanel.get()) old->removeFromParentAndCleanup(true);
+    m_priceTags.clear();
     // 1, 2: the tabs, tab 1 showing its selected frame as the catalog opens on it
     for (int k = 0; k < catalog::kParts; ++k) {
         const int n = k + 1;
@@ -120,6 +128,7 @@ void GameScene::decorationFigure() {
     Sprite* panel = Sprite::createWithSpriteFrameName("zhuangshi_anniu_5_1.png");
     panel->setPosition(perVec2(kListAt.x, kListAt.y));
     main->addChild(panel);
+    m_catalogPanel = panel;
     // 4
     addHuaWenCarNum();
     addLunTaiCarNum();

@@ -215,7 +215,7 @@ void GameScene::bookPurchase(int barcode) {
     GameData* data = GameData::getInstance();
     // One scope for the coins, the list and the part's value: a process killed before
     // its end has stored none of them.
-    UserDefault::Transaction scope = UserDefault::getInstance()->transaction();
+    GameData::Transaction booking = data->transaction();
     // 2
     data->setTotalMoney(data->getTotalMoney() - data->getBuyMoney());
     purchaseStep("coins");
@@ -233,7 +233,7 @@ void GameScene::bookPurchase(int barcode) {
     // 5
     applyByBarcode(barcode);
     purchaseStep("value");
-    scope.commit();
+    booking.commit();
     purchaseStep("committed");
 }
 

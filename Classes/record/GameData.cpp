@@ -1,6 +1,7 @@
 // The record's singleton and its scalar values.
 #include "record/GameData.h"
 
+#include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 
 using engine::UserDefault;
@@ -49,16 +50,49 @@ struct InstanceReaper {
     X(bool, BackgroudMusic, m_backgroudMusic, "music", true)               \
     X(bool, BackgroudMusicEff, m_backgroudMusicEff, "musicEff", true)
 
+// Whether the warning about writes that are not saved has been given in this process.
+bool s_warnedUnsaved = false;
+
 bool load(const char* key, bool defaultValue) {
     return UserDefault::getInstance()->getBoolForKey(key, defaultValue);
 }
 int load(const char* key, int defaultValue) {
     return UserDefault::getInstance()->getIntegerForKey(key, defaultValue);
 }
-void store(const char* key, bool value) { UserDefault::getInstance()->setBoolForKey(key, value); }
-void store(const char* key, int value) { UserDefault::getInstance()->setIntegerForKey(key, value); }
+void store(const char* key, bool value) {
+    UserDefault::getInstance()->setBoolForKey(key, value);
+    GameData::noteStoreWrite();
+}
+void store(const char* key, int value) {
+    UserDefault::getInstance()->setIntegerForKey(key, value);
+    GameData::noteStoreWrite();
+}
 
 }  // namespace
+
+void GameData::noteStoreWrite() {
+    if (s_warnedUnsaved) return;
+    UserDefault* s = UserDefault::getInstance();
+    if (s->lastWriteFailed()) {
+        s_warnedUnsaved = true;
+        ENGINE_LOG_WARN("GameData", "the record could not be saved (%s); progress made now may be lost",
+                        s->lastWriteError().c_str());
+    } else if (!s->isPersistent()) {
+        s_warnedUnsaved = true;
+        ENGINE_LOG_WARN("GameData", "the record is kept in memory only; progress made now will be lost at exit");
+    }
+}
+
+GameData::Transaction GameData::transaction() { return Transaction(UserDefault::getInstance()->transaction()); }
+
+GameData::Transaction::~Transaction() { commit(); }
+
+bool GameData::Transaction::commit() {
+    if (!m_scope.isOpen()) return true;
+    const bool ok = m_scope.commit();
+    GameData::noteStoreWrite();
+    return ok;
+}
 
 GameData* GameData::getInstance() {
     if (!s_instance) {
@@ -72,6 +106,7 @@ GameData* GameData::getInstance() {
 void GameData::destroyInstance() {
     delete s_instance;
     s_instance = nullptr;
+    s_warnedUnsaved = false;
 }
 
 char GameData::keyType(const std::string& key) {

@@ -8,11 +8,18 @@
 // values are cached and loaded on the first getInstance(); per-car values are read from
 // the store on every call, under a prefix followed by the decimal car number: appearance
 // and attribute levels by getCarNum(), service counters and ownership by getNumberCar().
+// Writes that belong together (coins with what they buy, a service's coins, experience and
+// state, a pay-out) are made inside one transaction() scope and commit together.
+//
+// A write the store cannot save (a read-only folder, a full disk, a store that could only
+// be opened in memory) is logged once at warning level; the record keeps the value.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "engine/io/UserDefault.h"
 
 class GameData {
 public:
@@ -30,6 +37,43 @@ public:
     static bool keyDefault(const std::string& key, int64_t& value);
 
     virtual ~GameData() = default;
+
+    /// A booking: the record writes made while it lives commit together. Every setter still
+    /// updates the record and writes through to the store at once (getters and the store
+    /// read the new values), but the store commits them all in one transaction when the
+    /// scope ends, through commit() or the destructor, so a scope that simply ends commits.
+    /// A process killed inside the scope keeps none of its writes; after the end it keeps
+    /// all of them. Scopes nest: an inner scope joins the outermost, and nothing is
+    /// committed before the outermost ends. There is no rollback. Move-only.
+    ///
+    ///     {
+    ///         auto booking = GameData::getInstance()->transaction();
+    ///         GameData::getInstance()->setTotalMoney(GameData::getInstance()->getTotalMoney() - price);
+    ///         GameData::getInstance()->setTire(7);
+    ///     }  // both stored here, or neither
+    class Transaction {
+    public:
+        Transaction(Transaction&&) noexcept = default;
+        Transaction& operator=(Transaction&&) noexcept = default;
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        /// Commits (when it is the outermost scope and not committed yet).
+        ~Transaction();
+        /// Ends the scope now; false when the store could not commit (a warning is logged
+        /// once; the record keeps the values). Later calls do nothing and return true.
+        bool commit();
+
+    private:
+        friend class GameData;
+        explicit Transaction(engine::UserDefault::Transaction scope) : m_scope(std::move(scope)) {}
+        engine::UserDefault::Transaction m_scope;
+    };
+    /// Opens a booking scope over the store's (see Transaction).
+    [[nodiscard]] Transaction transaction();
+
+    /// Called after each write of the record: logs a warning, once per loaded record, when
+    /// the store did not save it or keeps values in memory only.
+    static void noteStoreWrite();
 
     /// Loads every scalar value from the store with its default (done by getInstance()).
     void initData();

@@ -44,6 +44,7 @@ bool isAvailable(const char* key) {
 int64_t restart(const char* key, int64_t period) {
     const int64_t at = GameData::now() + period;
     UserDefault::getInstance()->setLargeIntForKey(key, at);
+    GameData::noteStoreWrite();
     return at;
 }
 

@@ -25,7 +25,10 @@ constexpr CarDefaults kInformationThree{{1, 3, 2, 1}, 1};
 int load(const std::string& key, int defaultValue) {
     return UserDefault::getInstance()->getIntegerForKey(key, defaultValue);
 }
-void store(const std::string& key, int value) { UserDefault::getInstance()->setIntegerForKey(key, value); }
+void store(const std::string& key, int value) {
+    UserDefault::getInstance()->setIntegerForKey(key, value);
+    GameData::noteStoreWrite();
+}
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "engine/io/StoreCheckpointer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include "engine/base/Log.h"
@@ -12,6 +15,9 @@ namespace {
 constexpr auto kQuiet = std::chrono::milliseconds(1);
 // A round that could not catch up is retried after this long.
 constexpr auto kRetry = std::chrono::milliseconds(5);
+// While the writer is busy, the log's new pages are handed to the disk every so many, so
+// that the sync at the start of a round has little left to write.
+constexpr int64_t kWriteBackEvery = 64;
 // The longest a writer past the limit waits for its round.
 constexpr auto kMaxWait = std::chrono::milliseconds(50);
 }  // namespace
@@ -40,6 +46,7 @@ int64_t StoreCheckpointer::nowNs() {
 
 void StoreCheckpointer::noteLogFrames(int frames) {
     m_logFrames = frames;
+    m_sharedLogFrames.store(frames, std::memory_order_relaxed);
     m_lastCommitNs.store(nowNs(), std::memory_order_relaxed);
     if (frames < m_startAt) {
         m_nextWaitAt = m_waitAt;  // the log has started again
@@ -89,6 +96,8 @@ void StoreCheckpointer::run() {
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
+    const int log = ::open((m_path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    int64_t writtenBack = 0;
     bool behind = false;
     bool failing = false;
     while (true) {
@@ -102,6 +111,7 @@ void StoreCheckpointer::run() {
             while (!m_stop && !m_urgent) {
                 const auto quietFor = std::chrono::nanoseconds(nowNs() - m_lastCommitNs.load(std::memory_order_relaxed));
                 if (quietFor >= kQuiet) break;
+                writeBack(log, writtenBack);
                 m_wake.wait_for(lock, kQuiet - quietFor, [&] { return m_stop || m_urgent; });
             }
             if (m_stop) break;
@@ -130,7 +140,16 @@ void StoreCheckpointer::run() {
         }
         m_roundEnded.notify_all();
     }
+    if (log >= 0) ::close(log);
     sqlite3_close_v2(db);
+}
+
+void StoreCheckpointer::writeBack(int log, int64_t& writtenBack) {
+    const int64_t frames = m_sharedLogFrames.load(std::memory_order_relaxed);
+    if (log < 0 || (frames >= writtenBack && frames - writtenBack < kWriteBackEvery)) return;
+    writtenBack = frames;
+    // Starts the writing of dirty pages and returns: no wait, no journal commit, no flush.
+    ::sync_file_range(log, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace engine

@@ -44,6 +44,7 @@ public:
 
 private:
     void run();
+    void writeBack(int log, int64_t& writtenBack);
     static int64_t nowNs();
 
     const std::string m_path;
@@ -66,7 +67,8 @@ private:
     int64_t m_roundsStarted = 0;
     std::atomic<int64_t> m_roundsDone{0};
     std::atomic<bool> m_wantedHint{false};
-    std::atomic<int64_t> m_lastCommitNs{0};  // lets the writer skip the lock when already asked
+    std::atomic<int64_t> m_lastCommitNs{0};
+    std::atomic<int64_t> m_sharedLogFrames{0};  // lets the writer skip the lock when already asked
 
     std::thread m_thread;
 };

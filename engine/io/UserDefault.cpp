@@ -131,12 +131,13 @@ struct UserDefault::Impl {
         persistent = false;
     }
 
-    // The end of a healthy store: an open scope commits (a scope that ends commits), the
-    // thread stops, and SQLite's close copies the log into the database and removes it.
+    // The end of a healthy store: the thread stops, and SQLite's close copies the log into
+    // the database and removes it. A scope still open has not ended: like a kill inside
+    // it, the close keeps none of its writes.
     void closeNormally() {
-        if (db && depth > 0 && !aborted) {
-            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                ENGINE_LOG_ERROR("store", "commit at close failed: %s", sqlite3_errmsg(db));
+        if (db && depth > 0) {
+            ENGINE_LOG_WARN("store", "closed inside a transaction scope; its writes are dropped");
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         depth = 0;
         aborted = false;
@@ -241,6 +242,8 @@ struct UserDefault::Impl {
     // database beside a non-empty log (SQLite would take the store for a new one and drop
     // the log). "" when neither.
     std::string damageBeforeOpening() const {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";  // SQLite refuses it: not damage
         const long long size = fileSize(path);
         if (size > 0) {
             FILE* f = std::fopen(path.c_str(), "rb");
@@ -305,8 +308,10 @@ struct UserDefault::Impl {
             written = 0;
         }
         std::string pages;
-        if (salvaged.unreadablePages > 0) pages = " and " + std::to_string(salvaged.unreadablePages) + " unreadable pages";
-        ENGINE_LOG_WARN("store", "salvaged %d values from the damaged store; lost %d unreadable values%s", written,
+        if (salvaged.unreadablePages > 0)
+            pages = ", and whatever stood on " + std::to_string(salvaged.unreadablePages) + " unreadable page" +
+                    (salvaged.unreadablePages > 1 ? "s" : "");
+        ENGINE_LOG_WARN("store", "salvaged %d values from the damaged store; lost %d that could not be read%s", written,
                         salvaged.lostValues + static_cast<int>(salvaged.values.size()) - written, pages.c_str());
     }
 
@@ -364,14 +369,16 @@ struct UserDefault::Impl {
     }
 
     // After a failed statement: corruption gets the same treatment as at open; inside a
-    // scope, a transaction SQLite has given up refuses the rest of the scope.
+    // scope, a failed write or a transaction SQLite has given up refuses the rest of it.
     void handleError(int rc, const char* what, bool write) {
         const std::string why = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         if (write)
             noteWrite(false, why);
         else
             ENGINE_LOG_ERROR("store", "%s failed", why.c_str());
-        if (depth > 0 && !aborted && (!db || sqlite3_get_autocommit(db))) {
+        // Inside a scope, any failed write gives up the whole scope: the rest is refused and
+        // its end rolls back, so a booking is never half stored.
+        if (depth > 0 && !aborted && (write || !db || sqlite3_get_autocommit(db))) {
             aborted = true;
             abortReason = why;
         }

@@ -58,9 +58,10 @@ public:
     /// committed before the scope ends, through commit() or the object's destructor; a
     /// process killed inside the scope leaves none of its writes. Scopes nest: an inner
     /// scope joins the outermost, and only the end of the outermost commits. There is no
-    /// rollback. If a write inside the scope fails and SQLite abandons the transaction,
-    /// the rest of the scope's writes are refused too (lastWriteFailed()), so a booking is
-    /// never half stored. Move-only; a scope that outlives its store does nothing.
+    /// rollback by choice: only if a write inside the scope fails is the scope given up,
+    /// its remaining writes refused (lastWriteFailed()) and its end a rollback, so a
+    /// booking is never half stored. Move-only. A store closed while a scope is open drops
+    /// the scope's writes, as a kill would; the scope then does nothing.
     class Transaction {
     public:
         Transaction() = default;

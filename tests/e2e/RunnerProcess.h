@@ -17,6 +17,7 @@ public:
     ~RunnerProcess();
 
     bool started() const { return m_pid > 0; }
+    int pid() const { return m_pid; }
     const std::string& dataDir() const { return m_dataDir; }
 
     /// Sends one command and returns its answer's first line ("" when the runner died).

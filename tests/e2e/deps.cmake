@@ -2,3 +2,6 @@ target_link_libraries(${area}_tests PRIVATE engine_base)
 target_compile_definitions(${area}_tests PRIVATE GARAGE_RUNNER="$<TARGET_FILE:garage>")
 add_dependencies(${area}_tests garage)
 target_sources(${area}_tests PRIVATE $<TARGET_OBJECTS:jvm_sanitizer_options>)
+# The runner's input and statistics, tested in process.
+target_sources(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/LineInput.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/Signals.cpp ${PROJECT_SOURCE_DIR}/desktop/FrameStats.cpp)

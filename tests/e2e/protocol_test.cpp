@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "RunnerProcess.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -133,7 +134,9 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
     EXPECT_EQ(runner.send("drag 10 10 1000 700 1000000"), "ok drag");
     // scene time stands still in the background; the wait counts the frames' time
     EXPECT_EQ(runner.send("wait 16000"), "ok wait 16000");
-    EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
+    if (testing_support::kResidentMemoryIsMeaningful) {
+        EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
+    }
     EXPECT_EQ(runner.send("foreground"), "ok foreground");
     EXPECT_EQ(runner.send("scene"), "ok GameScene");
     EXPECT_EQ(runner.quit(), 0);

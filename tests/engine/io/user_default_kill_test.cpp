@@ -1,6 +1,8 @@
 // A child process writes values in a loop, reporting each one after its setter returns;
 // the test kills it with SIGKILL at random moments and checks that every reported value
-// reads back and the database is intact.
+// reads back and the database is intact. The child's store starts background checkpoints
+// after a few log pages, so kills land while one runs; each report carries how many rounds
+// the checkpoint thread had finished.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -34,17 +37,22 @@ std::string stringKey(long i) {
     return "s" + std::to_string(i % kStringKeys);
 }
 
-// Iteration i: set intKey(i) = i, report "I i"; set stringKey(i) = "v<i>", report "S i".
+// Iteration i: set intKey(i) = i, report "I i rounds"; set stringKey(i) = "v<i>", report
+// "S i rounds".
 [[noreturn]] void childLoop(long first, const std::string& reportPath) {
     int fd = ::open(reportPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    UserDefault::setCheckpointLimits(8, 64);
     UserDefault* store = UserDefault::getInstance();
+    auto report = [&](char kind, long i) {
+        std::string line = std::string(1, kind) + " " + std::to_string(i) + " " +
+                           std::to_string(store->checkpointStats().rounds) + "\n";
+        if (::write(fd, line.data(), line.size()) < 0) _exit(2);
+    };
     for (long i = first; i < first + 10000000; ++i) {
         store->setIntegerForKey(intKey(i), static_cast<int>(i));
-        std::string line = "I " + std::to_string(i) + "\n";
-        if (::write(fd, line.data(), line.size()) < 0) _exit(2);
+        report('I', i);
         store->setStringForKey(stringKey(i), "v" + std::to_string(i));
-        line = "S " + std::to_string(i) + "\n";
-        if (::write(fd, line.data(), line.size()) < 0) _exit(2);
+        report('S', i);
     }
     _exit(0);
 }
@@ -63,6 +71,16 @@ std::string integrityCheck(const std::string& file) {
     return result;
 }
 
+// Whether the last whole report line says the thread has finished a round.
+bool hasCheckpointed(const std::string& reports) {
+    const size_t end = reports.rfind('\n');
+    if (end == std::string::npos) return false;
+    const size_t start = reports.rfind('\n', end - 1);
+    const std::string line = reports.substr(start == std::string::npos ? 0 : start + 1, end);
+    const size_t space = line.rfind(' ');
+    return space != std::string::npos && std::atol(line.c_str() + space + 1) > 0;
+}
+
 TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
     logging::setEchoToStderr(false);
     testing_io::TempDir dir;
@@ -75,6 +93,7 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
     std::map<std::string, std::string> expected;  // last reported value per key
     long next = 0;                                // first iteration of the next child
     long totalReports = 0;
+    int runsWithCheckpoints = 0;                  // killed after the thread had copied the log
 
     for (int run = 0; run < 50; ++run) {
         std::filesystem::remove(reportPath);
@@ -88,6 +107,11 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "child never reported";
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        // Every other run waits for the checkpoint thread's first round before the delay.
+        while (run % 2 == 1 && !hasCheckpointed(testing_io::readFile(reportPath))) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no checkpoint ran";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -97,10 +121,11 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
         // Replay the reports; the one set after the last report may or may not have landed.
         std::istringstream reports(testing_io::readFile(reportPath));
         char kind = 0;
-        long i = -1;
+        long i = -1, rounds = 0;
         char lastKind = 0;
-        long last = -1;
-        while (reports >> kind >> i) {
+        long last = -1, lastRounds = 0;
+        while (reports >> kind >> i >> rounds) {
+            lastRounds = rounds;
             if (kind == 'I')
                 expected[intKey(i)] = std::to_string(i);
             else
@@ -112,6 +137,7 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
         std::string pendingKey = lastKind == 'I' ? stringKey(last) : intKey(last + 1);
         std::string pendingValue = lastKind == 'I' ? "v" + std::to_string(last) : std::to_string(last + 1);
         totalReports += 2 * (last - next) + (lastKind == 'I' ? 1 : 2);
+        if (lastRounds > 0) ++runsWithCheckpoints;
 
         ASSERT_EQ(integrityCheck(dir.file("UserDefault.sqlite")), "ok") << "run " << run;
         UserDefault* store = UserDefault::getInstance();
@@ -129,7 +155,64 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
     EXPECT_GT(totalReports, 100);
+    EXPECT_GE(runsWithCheckpoints, 25);
     RecordProperty("reported_sets", std::to_string(totalReports));
+    RecordProperty("runs_with_checkpoints", std::to_string(runsWithCheckpoints));
+}
+
+// Iteration i writes "a", "b" and "c" = i in one scope, then reports "T i".
+[[noreturn]] void scopeLoop(const std::string& reportPath) {
+    int fd = ::open(reportPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    UserDefault::setCheckpointLimits(8, 64);
+    UserDefault* store = UserDefault::getInstance();
+    for (long i = 1; i < 10000000; ++i) {
+        {
+            auto scope = store->transaction();
+            store->setIntegerForKey("a", static_cast<int>(i));
+            store->setStringForKey("b", std::to_string(i));
+            store->setLargeIntForKey("c", i);
+        }
+        std::string line = "T " + std::to_string(i) + "\n";
+        if (::write(fd, line.data(), line.size()) < 0) _exit(2);
+    }
+    _exit(0);
+}
+
+TEST(UserDefaultKill, AScopeKilledAtAnyMomentLeavesAllItsWritesOrNone) {
+    logging::setEchoToStderr(false);
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    for (int run = 0; run < 30; ++run) {
+        testing_io::TempDir dir;
+        UserDefault::destroyInstance();
+        FileUtils::getInstance().setWritablePath(dir.path());
+        const std::string reportPath = dir.file("reports.txt");
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) scopeLoop(reportPath);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!std::filesystem::exists(reportPath) || std::filesystem::file_size(reportPath) == 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "child never reported";
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+        std::istringstream reports(testing_io::readFile(reportPath));
+        char kind = 0;
+        long i = 0, last = 0;
+        while (reports >> kind >> i) last = i;
+        UserDefault* store = UserDefault::getInstance();
+        const long a = store->getIntegerForKey("a", -1);
+        EXPECT_EQ(store->getStringForKey("b", "-1"), std::to_string(a)) << "run " << run;
+        EXPECT_EQ(store->getLargeIntForKey("c", -1), a) << "run " << run;
+        // the reported scope is there, and at most the one after it
+        EXPECT_GE(a, last) << "run " << run;
+        EXPECT_LE(a, last + 1) << "run " << run;
+        UserDefault::destroyInstance();
+    }
 }
 
 }  // namespace

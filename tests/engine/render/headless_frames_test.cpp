@@ -1,6 +1,7 @@
 // A long headless run keeps its memory: nothing presents the offscreen target, so each
 // frame has to reach the driver on its own, or the driver queues every frame's commands.
 #include "support/RenderFixture.h"
+#include "support/Sanitizers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -48,7 +49,9 @@ TEST_F(HeadlessFrames, TwentyThousandFramesKeepResidentMemoryFlat) {
     runFrames(1000, 20000);
     const long after = residentKiB();
     // An unflushed driver grows by tens of KiB a frame (hundreds of MiB over this run).
-    EXPECT_LT(after - before, 16 * 1024) << "resident " << before << " KiB -> " << after << " KiB";
+    if (testing_support::kResidentMemoryIsMeaningful) {
+        EXPECT_LT(after - before, 16 * 1024) << "resident " << before << " KiB -> " << after << " KiB";
+    }
 
     frame();  // and the frames were drawn
     EXPECT_PIXEL(at(60, 200), {0, 255, 128, 255});

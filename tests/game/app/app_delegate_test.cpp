@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "app/AppDelegate.h"
@@ -126,6 +127,50 @@ TEST_F(AppDelegateTest, BackgroundAndForegroundFollowTheMusicSwitch) {
         const std::string flag = music ? "1" : "0";
         EXPECT_EQ(delegateLog(), (std::vector<std::string>{flag, flag}));
     }
+}
+
+// The database file copied alone, without its log, after the move to the background: a
+// phone may be stopped at any time after it.
+TEST_F(AppDelegateTest, AfterTheMoveToTheBackgroundTheDatabaseFileAloneHoldsTheRecord) {
+    AppDelegate app;
+    GameData* d = GameData::getInstance();
+    d->setTotalMoney(777);
+    d->setCarNum(3);
+    d->setTire(9);
+    d->setBackgroudMusic(false);
+    const std::string database = store().getFilePath();
+    ASSERT_GT(std::filesystem::file_size(database + "-wal"), 0u);
+
+    app.applicationDidEnterBackground();
+
+    char pattern[] = "/tmp/game_copy_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string copy = pattern;
+    std::filesystem::copy_file(database, copy + "/UserDefault.sqlite");
+    GameData::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    FileUtils::getInstance().setWritablePath(copy);
+    d = GameData::getInstance();
+    EXPECT_EQ(d->getTotalMoney(), 777);
+    EXPECT_EQ(d->getCarNum(), 3);
+    EXPECT_EQ(d->getTire(), 9);
+    EXPECT_FALSE(d->getBackgroudMusic());
+    GameData::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    FileUtils::getInstance().setWritablePath(m_dir);
+    std::filesystem::remove_all(copy);
+}
+
+TEST_F(AppDelegateTest, TheDelegatesEndClosesTheStore) {
+    {
+        AppDelegate app;
+        GameData::getInstance()->setLevelNum(6);
+        ASSERT_TRUE(std::filesystem::exists(store().getFilePath() + "-wal"));
+    }
+    // closed: the log is copied in and removed
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/UserDefault.sqlite-wal"));
+    restart();
+    EXPECT_EQ(GameData::getInstance()->getLevelNum(), 6);
 }
 
 TEST_F(AppDelegateTest, ContextAttributesAsTheRendererAsks) {

@@ -68,5 +68,21 @@ protected:
         ASSERT_NE(b, nullptr) << name;
         g->menu_callBack(b, type);
     }
+    /// The first node below `root` (depth first) showing `frame`, or null.
+    static engine::Sprite* findIn(engine::Node* root, const std::string& frame) {
+        if (!root) return nullptr;
+        for (engine::Node* child : root->getChildren()) {
+            if (auto* s = dynamic_cast<engine::Sprite*>(child); s && s->getResourceName() == frame) return s;
+            if (engine::Sprite* deeper = findIn(child, frame)) return deeper;
+        }
+        return nullptr;
+    }
+    /// Effects played so far whose path ends in `file`.
+    size_t played(const std::string& file) const {
+        size_t n = 0;
+        for (const auto& call : audio->callsOf("playEffect"))
+            if (call.path.size() >= file.size() && call.path.compare(call.path.size() - file.size(), file.size(), file) == 0) ++n;
+        return n;
+    }
     static engine::Vec2 at(float x, float y) { return engine::Vec2(1280.f * x, 720.f * y); }
 };

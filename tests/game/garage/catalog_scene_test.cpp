@@ -106,6 +106,17 @@ TEST_F(Catalog, FourListsOfFortyFourButtonsPlacedInTheirPanel) {
     EXPECT_TRUE(missingResources().empty());
 }
 
+TEST_F(Catalog, BuildingTheCatalogAgainReplacesItWhole) {
+    GameScene* g = runGarage();
+    const size_t children = g->getMainLayer()->getChildrenCount();
+    g->decorationFigure();
+    EXPECT_EQ(g->getMainLayer()->getChildrenCount(), children);
+    EXPECT_EQ(g->getMainLayer()->getChildByName("scView") != nullptr, true);
+    EXPECT_EQ(g->getPriceTags().size(), 40u);
+    EXPECT_EQ(items(g, 4).size(), 13u);
+    EXPECT_EQ(markedItem(g, 1), item(g, 1, "color10"));
+}
+
 class CatalogTabs : public Catalog {
 protected:
     void SetUp() override {
@@ -249,6 +260,8 @@ TEST_F(Refit, CarThreesOrnamentThreeStandsInFrontUntilTheCarIsBuiltAgain) {
     EXPECT_EQ(g->getOrnament()->getPosition(), Vec2(-360, -60));
     EXPECT_EQ(g->getOrnament()->getLocalZOrder(), -1);
     EXPECT_EQ(g->getBumper()->getOpacity(), 255);
+    // The frame's tests count the rebuild's log line in a process that may run them later.
+    logging::clear();
 }
 
 TEST_F(Refit, CarOnesOrnamentSixGoesBehindAndTheBumperStaysTransparent) {

@@ -1,7 +1,12 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "engine/base/Log.h"
 #include "support/TempStore.h"
 
 namespace {
@@ -156,6 +161,112 @@ TEST_F(GameDataTest, ASetSurvivesTheProcessBeingKilledRightAfterIt) {
     EXPECT_EQ(d->getTotalMoney(), 4321);
     EXPECT_EQ(d->getCarNum(), 2);
     EXPECT_EQ(d->getTire(), 6);
+}
+
+// A booking killed between its two writes leaves neither; one killed after its scope ended
+// leaves both.
+TEST_F(GameDataTest, AKillInsideABookingLeavesNoneOfItsWritesAndAfterItAll) {
+    for (bool killInside : {true, false}) {
+        SCOPED_TRACE(killInside ? "killed inside the scope" : "killed after it");
+        restart();
+        GameData::getInstance()->setTotalMoney(500);
+        engine::UserDefault::destroyInstance();  // the child opens its own connection
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            GameData* d = GameData::getInstance();
+            {
+                auto booking = d->transaction();
+                d->setTotalMoney(d->getTotalMoney() - 120);
+                if (killInside) kill(getpid(), SIGKILL);
+                d->setTire(7);
+            }
+            kill(getpid(), SIGKILL);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        restart();
+        GameData* d = GameData::getInstance();
+        EXPECT_EQ(d->getTotalMoney(), killInside ? 500 : 380);
+        EXPECT_EQ(d->getTire(), killInside ? 1 : 7);
+    }
+}
+
+TEST_F(GameDataTest, ABookingCommitsOnceAtTheEndOfTheOutermostScope) {
+    GameData* d = GameData::getInstance();
+    {
+        auto booking = d->transaction();
+        d->setTotalMoney(90);
+        {
+            auto inner = d->transaction();
+            d->setBuyBarcode(12);
+            EXPECT_TRUE(inner.commit());  // joins the outer scope: nothing committed yet
+        }
+        EXPECT_TRUE(store().isInTransaction());
+        EXPECT_EQ(d->getTotalMoney(), 90);
+        EXPECT_EQ(store().getIntegerForKey("buyBarcode"), 12);  // written through
+        auto moved = std::move(booking);
+        EXPECT_TRUE(store().isInTransaction());
+        EXPECT_TRUE(moved.commit());
+        EXPECT_FALSE(store().isInTransaction());
+        EXPECT_TRUE(moved.commit());  // a second commit does nothing
+    }
+    {
+        auto booking = d->transaction();
+        d->setTotalMoney(80);
+    }  // a scope that ends commits
+    EXPECT_FALSE(store().isInTransaction());
+    restart();
+    EXPECT_EQ(GameData::getInstance()->getTotalMoney(), 80);
+    EXPECT_EQ(GameData::getInstance()->getBuyBarcode(), 12);
+}
+
+// Writes past a file-size limit fail as on a full disk.
+void withFullDisk(const std::function<void()>& body) {
+    auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limit = previous;
+    limit.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    body();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, previousHandler);
+}
+
+TEST_F(GameDataTest, WritesTheStoreDoesNotSaveAreWarnedAboutOnce) {
+    engine::logging::clear();
+    GameData* d = GameData::getInstance();
+    d->setTotalMoney(1);
+    withFullDisk([&] {
+        d->setTotalMoney(2);
+        d->setTire(3);
+        auto booking = d->transaction();
+        d->setLevelNum(4);
+    });
+    EXPECT_EQ(d->getTotalMoney(), 2);  // the record keeps what it was given
+    auto warnings = engine::logging::matching("[GameData] the record could not be saved");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].level, engine::LogLevel::Warning);
+    restart();
+    EXPECT_EQ(GameData::getInstance()->getTotalMoney(), 1);
+}
+
+TEST_F(GameDataTest, ARecordKeptInMemoryIsWarnedAboutOnce) {
+    restart();
+    std::filesystem::remove(store().getFilePath());
+    const std::string path = store().getFilePath();
+    engine::UserDefault::destroyInstance();
+    std::filesystem::create_directory(path);  // the database cannot be opened
+    engine::logging::clear();
+    GameData* d = GameData::getInstance();
+    d->setTotalMoney(5);
+    d->setHomePageNum(3);
+    EXPECT_FALSE(store().isPersistent());
+    EXPECT_EQ(engine::logging::matching("[GameData] the record is kept in memory only").size(), 1u);
 }
 
 }  // namespace
