@@ -8,6 +8,7 @@
 // bar's percentage times L. At most one level is gained per rebuild; the garage then
 // shows the level-up dialog, whose button reloads the whole garage.
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Director.h"
 #include "engine/core/InstantActions.h"
@@ -31,6 +32,14 @@
 using namespace engine;
 
 namespace {
+
+// A sprite of the sheet frame or picture file `name` that reports its picture by name
+// (tree dumps, find-frame).
+Sprite* picture(const std::string& name) {
+    Sprite* sprite = wex_CreateSprite(name);
+    sprite->setResourceName(name);
+    return sprite;
+}
 
 constexpr int kDialogZ = 1000;
 constexpr uint8_t kDarkAlpha = 178;
@@ -189,15 +198,15 @@ void GameScene::showLevelUpDialog() {
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
 
-    Sprite* rays = wex_CreateSprite("tankuang_2_1.png");
+    Sprite* rays = picture("tankuang_2_1.png");
     rays->setPosition(Vec2(640.f, screen.height * 0.5763889f));
     rays->runAction(RepeatForever::create(RotateBy::create(3.f, 360.f)));
     layer->addChild(rays);
-    Sprite* panel = wex_CreateSprite("tankuang_2_2.png");
+    Sprite* panel = picture("tankuang_2_2.png");
     panel->setPosition(Vec2(640.f, screen.height * 0.5f));
     layer->addChild(panel);
     const Vec2 c = perVec2(0.5f, 0.5f, panel);
-    Sprite* words = wex_CreateSprite("tankuang_2_3.png");
+    Sprite* words = picture("tankuang_2_3.png");
     words->setPosition(c + Vec2(0.f, -15.f));
     panel->addChild(words);
     char text[16];

@@ -48,6 +48,14 @@ int setJiaYouNum = 0;
 
 namespace {
 
+// A sprite of the sheet frame or picture file `name` that reports its picture by name
+// (tree dumps, find-frame).
+Sprite* picture(const std::string& name) {
+    Sprite* sprite = wex_CreateSprite(name);
+    sprite->setResourceName(name);
+    return sprite;
+}
+
 constexpr int kDialogZ = 1000;
 constexpr uint8_t kDarkAlpha = 178;
 constexpr float kNoticeSeconds = 2.f;
@@ -116,6 +124,11 @@ void setUpgradeLevel(int row, int value) {
     else d->setInformationThree(value);
 }
 
+void showFrame(Sprite* sprite, const std::string& name) {
+    sprite->setSpriteFrame(wex_GetSpriteFrame(name));
+    sprite->setResourceName(name);
+}
+
 std::string numbered(const char* format, int n) {
     char text[48];
     std::snprintf(text, sizeof text, format, n);
@@ -148,7 +161,7 @@ void GameScene::addTouchBlock(float seconds) {
 }
 
 Sprite* GameScene::pulsingHint(Node* on, const Vec2& at) {
-    Sprite* hint = wex_CreateSprite("xiuliji_2_2_2.png");
+    Sprite* hint = picture("xiuliji_2_2_2.png");
     hint->setAnchorPoint(Vec2(0.5f, 0.5f));
     hint->setOpacity(200);
     hint->setPosition(at);
@@ -170,18 +183,19 @@ void GameScene::addTank() {
     if (!main) return;
     Sprite* pumps[2];
     for (Sprite*& pump : pumps) {
-        pump = wex_CreateSprite("bisai_5.png");
+        pump = picture("bisai_5.png");
         pump->setAnchorPoint(Vec2(0.f, 0.5f));
         pump->setPosition(perVec2(2.0f, 0.43f));
         main->addChild(pump);
     }
-    Sprite* nozzle = wex_CreateSprite("bisai_dh_1.png");
+    Sprite* nozzle = picture("bisai_dh_1.png");
     nozzle->setAnchorPoint(Vec2(0.5f, 0.5f));
     nozzle->setPosition(perVec2(1.05f, 0.45f, pumps[0]));
     pumps[0]->addChild(nozzle);
     m_nozzle = nozzle;
 
     wexUISpriteEx* button = wexUISpriteEx::create("bisai_2_1_2.png", "bisai_2_2_1.png");
+    button->setResourceName("bisai_2_1_2.png");
     button->setAnchorPoint(Vec2(0.5f, 0.5f));
     button->setPosition(perVec2(0.37f, 0.6f, pumps[1]));
     button->setEndTouchCallback(CallFuncN::create([this](Node*) { onRefuel(); }));
@@ -290,7 +304,7 @@ void GameScene::addCarWash() {
     sponge->touchBeganFunc = [this](Touch* t, Event*) { scrubBegan(t); };
     sponge->touchMovedFunc = [this](Touch* t, Event*) { scrubMoved(t); };
     sponge->touchEndedFunc = [this](Touch*, Event*) { scrubEnded(); };
-    Sprite* bucket = wex_CreateSprite("zhuangshi_xiche_1.png");
+    Sprite* bucket = picture("zhuangshi_xiche_1.png");
     bucket->setAnchorPoint(Vec2(0.5f, 0.5f));
     bucket->setPosition(perVec2(1.85f, 0.33f));
     main->addChild(bucket, 6);
@@ -436,7 +450,7 @@ void GameScene::addCarRepair() {
     Node* main = m_mainLayer.get();
     if (!main) return;
     // 1
-    Sprite* board = wex_CreateSprite("xinxikuang_1.png");
+    Sprite* board = picture("xinxikuang_1.png");
     board->setAnchorPoint(Vec2(0.f, 0.5f));
     board->setPosition(perVec2(0.f, 0.46f));
     main->addChild(board);
@@ -447,13 +461,13 @@ void GameScene::addCarRepair() {
     const float buttonShift[3] = {55.f, -30.f, -115.f};
     for (int row = 1; row <= 3; ++row) {
         const int level = upgradeLevel(row);
-        Sprite* picture = wex_CreateSprite(numbered("xinxikuang_4_%d.png", level + 1));
-        picture->setPosition(centre + Vec2(0.f, rowShift[row - 1]));
-        board->addChild(picture);
-        m_upgradeRows[row - 1] = picture;
-        Sprite* caption = wex_CreateSprite(numbered("xinxikuang_2_%d.png", row));
-        caption->setPosition(perVec2(0.5f, 0.5f, picture) + Vec2(-77.f, 0.f));
-        picture->addChild(caption);
+        Sprite* rowPicture = picture(numbered("xinxikuang_4_%d.png", level + 1));
+        rowPicture->setPosition(centre + Vec2(0.f, rowShift[row - 1]));
+        board->addChild(rowPicture);
+        m_upgradeRows[row - 1] = rowPicture;
+        Sprite* caption = picture(numbered("xinxikuang_2_%d.png", row));
+        caption->setPosition(perVec2(0.5f, 0.5f, rowPicture) + Vec2(-77.f, 0.f));
+        rowPicture->addChild(caption);
         if (level <= 4) {
             MySpritel* button = MySpritel::create(numbered("#xinxikuang_3_%d.png", level), [this, row](Ref*) { onUpgrade(row); });
             if (!button) continue;
@@ -466,7 +480,7 @@ void GameScene::addCarRepair() {
         }
     }
     // 4
-    Sprite* machine = wex_CreateSprite("xiuliji_1_1.png");
+    Sprite* machine = picture("xiuliji_1_1.png");
     machine->setPosition(perVec2(0.88f, 0.46f));
     main->addChild(machine);
     const struct {
@@ -477,13 +491,14 @@ void GameScene::addCarRepair() {
                  {"xiuliji_1_4.png", {0.721f, 0.772f}, 270.f},
                  {"xiuliji_1_2.png", {0.493f, 0.755f}, 360.f}};
     for (const auto& g : gears) {
-        Sprite* gear = wex_CreateSprite(g.frame);
+        Sprite* gear = picture(g.frame);
         gear->setPosition(perVec2(g.at.x, g.at.y, machine));
         gear->runAction(RepeatForever::create(RotateBy::create(1.f, g.degreesPerSecond)));
         machine->addChild(gear);
     }
     // 5
     wexUISpriteEx* button = wexUISpriteEx::create("xiuliji_2_2.png", "xiuliji_2_1.png");
+    button->setResourceName("xiuliji_2_2.png");
     button->setAnchorPoint(Vec2(0.5f, 0.5f));
     button->setPosition(perVec2(0.5f, 0.3f, machine));
     button->setEndTouchCallback(CallFuncN::create([this](Node*) { onRepair(); }));
@@ -526,7 +541,7 @@ void GameScene::onUpgrade(int row) {
         addChild(confetti, kDialogZ);
     }
     effect("audio/buy.wav");
-    if (Sprite* picture = m_upgradeRows[row - 1].get()) picture->setSpriteFrame(wex_GetSpriteFrame(numbered("xinxikuang_4_%d.png", level + 1)));
+    if (Sprite* rowPicture = m_upgradeRows[row - 1].get()) showFrame(rowPicture, numbered("xinxikuang_4_%d.png", level + 1));
     if (Node* old = m_levelPanel.get()) old->removeFromParentAndCleanup(true);
     m_levelPanel = nullptr;
     if (Node* panel = starSprite()) {
@@ -541,7 +556,7 @@ void GameScene::onUpgrade(int row) {
         paid->runAction(Sequence::create(MoveBy::create(1.f, Vec2(0.f, 50.f)), DelayTime::create(0.1f), RemoveSelf::create()));
     }
     if (level > 4) button->setOpacity(0);
-    else button->setSpriteFrame(wex_GetSpriteFrame(numbered("xinxikuang_3_%d.png", level)));
+    else showFrame(button, numbered("xinxikuang_3_%d.png", level));
 }
 
 void GameScene::onRepair() {
@@ -624,7 +639,7 @@ void GameScene::updetaaddLieWenCarNum() {
 
 void GameScene::addhammer(Node* car) {
     if (!car) return;
-    Sprite* hammer = wex_CreateSprite("xiuliji_3_1.png");
+    Sprite* hammer = picture("xiuliji_3_1.png");
     hammer->setName("hammer");
     hammer->setAnchorPoint(Vec2(0.8f, 0.2f));
     hammer->setPosition(perVec2(0.5f, 0.5f, car) + Vec2(1080.f, -20.f));
@@ -659,7 +674,7 @@ void GameScene::addSpark(Node* car) {
 void GameScene::addWrench(Node* tyre) {
     Node* car = m_carNode.get();
     if (!tyre || !car) return;
-    Sprite* wrench = wex_CreateSprite("xiuliji_3_2.png");
+    Sprite* wrench = picture("xiuliji_3_2.png");
     wrench->setName("wrench");
     wrench->setAnchorPoint(Vec2(0.8f, 0.2f));
     wrench->setPosition(tyre->getPosition() + Vec2(400.f, 150.f));
@@ -698,7 +713,7 @@ void GameScene::serviceShortfall(Service service) {
     data->setButtonTouch(false);
     if (!video) effect("audio/click.wav");
     LayerColor* layer = blockingLayer(kDarkAlpha);
-    Sprite* panel = wex_CreateSprite("tankuang_1_4.png");
+    Sprite* panel = picture("tankuang_1_4.png");
     panel->setPosition(perVec2(0.5f, 0.6f));
     layer->addChild(panel);
     WeakHandle<Node> weak(layer);
@@ -707,8 +722,8 @@ void GameScene::serviceShortfall(Service service) {
         panel->addChild(n);
     };
     if (!video) {
-        place(wex_CreateSprite("tankuang_2_10.png"), 0.5f, 0.5f);
-        place(wex_CreateSprite("tankuang_1_1.png"), 0.5f, 0.9f);
+        place(picture("tankuang_2_10.png"), 0.5f, 0.5f);
+        place(picture("tankuang_1_1.png"), 0.5f, 0.9f);
         place(MySprite::createWithSpriteFrameName("goumai_3.png",
                                                   [this, weak](Ref*) {
                                                       Node* d = weak.get();
@@ -725,8 +740,8 @@ void GameScene::serviceShortfall(Service service) {
         ads->requestAds();
         return;
     }
-    place(wex_CreateSprite("tankuang_1_1.png"), 0.5f, 0.9f);
-    place(wex_CreateSprite("goumai_4.png"), 0.5f, 0.5f);
+    place(picture("tankuang_1_1.png"), 0.5f, 0.9f);
+    place(picture("goumai_4.png"), 0.5f, 0.5f);
     place(MySprite::createWithSpriteFrameName("goumai_3.png",
                                               [this, weak, service](Ref*) {
                                                   Node* d = weak.get();

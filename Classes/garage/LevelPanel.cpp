@@ -1,6 +1,7 @@
 #include "garage/LevelPanel.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/base/Random.h"
 #include "engine/core/Action.h"
@@ -21,6 +22,14 @@ using namespace engine;
 namespace level_panel {
 
 namespace {
+// A sprite of the sheet frame or picture file `name` that reports its picture by name
+// (tree dumps, find-frame).
+Sprite* picture(const std::string& name) {
+    Sprite* sprite = wex_CreateSprite(name);
+    sprite->setResourceName(name);
+    return sprite;
+}
+
 constexpr const char* kDigits = "xuanchejiemian_shuzi.png";
 constexpr int kDigitW = 21;
 constexpr int kDigitH = 25;
@@ -79,17 +88,17 @@ Outcome applyLevelRule(Owner owner) {
 }
 
 Sprite* base() {
-    Sprite* panel = wex_CreateSprite("xuanchejiemian_4_5.png");
+    Sprite* panel = picture("xuanchejiemian_4_5.png");
     panel->setPosition(Vec2(571.f, Director::getInstance()->getVisibleSize().height - 9.f));
     return panel;
 }
 
 void addReadouts(Node* panel, Node* expBar) {
     GameData* data = GameData::getInstance();
-    place(panel, wex_CreateSprite("xuanchejiemian_3.png"), Vec2(148.f, -30.f));
+    place(panel, picture("xuanchejiemian_3.png"), Vec2(148.f, -30.f));
     place(panel, number(data->getTotalMoney()), Vec2(240.f, -30.f));
-    place(panel, wex_CreateSprite("xuanchejiemian_2.png"), Vec2(354.f, -30.f));
-    place(panel, wex_CreateSprite("xuanchejiemian_wenzi.png"), Vec2(414.f, -30.f));
+    place(panel, picture("xuanchejiemian_2.png"), Vec2(354.f, -30.f));
+    place(panel, picture("xuanchejiemian_wenzi.png"), Vec2(414.f, -30.f));
     place(panel, expBar, offset::kExp);
     LabelAtlas* level = number(data->getLevelNum());
     if (level) level->setAnchorPoint(Vec2(0.f, 0.5f));
@@ -97,7 +106,7 @@ void addReadouts(Node* panel, Node* expBar) {
 }
 
 ProgressTimer* bar(const char* frame, const Vec2& pos, float percent) {
-    ProgressTimer* timer = ProgressTimer::create(wex_CreateSprite(frame));
+    ProgressTimer* timer = ProgressTimer::create(picture(frame));
     timer->setType(ProgressTimer::Type::BAR);
     timer->setMidpoint(Vec2(0.f, 0.f));
     timer->setBarChangeRate(Vec2(1.f, 0.f));
@@ -122,7 +131,7 @@ ProgressTimer* stubGauge(float fx, float fy, float state, Node* tab) {
 }
 
 Sprite* marker(float x, float y, float state) {
-    Sprite* m = wex_CreateSprite(state == 0.f ? "xuanchejiemian_4_6_1.png" : "xuanchejiemian_4_6.png");
+    Sprite* m = picture(state == 0.f ? "xuanchejiemian_4_6_1.png" : "xuanchejiemian_4_6.png");
     m->setPosition(Vec2(x, y));
     return m;
 }
@@ -137,7 +146,7 @@ Node* sparkle(float x, float y) {
 }
 
 Sprite* glow() {
-    Sprite* light = wex_CreateSprite("guang_pao.png");
+    Sprite* light = picture("guang_pao.png");
     light->setPosition(Vec2(165.f, 120.f));
     light->setScale(1.4f);
     if (ParticleSystemQuad* bubbles = ParticleSystemQuad::create("pao.plist")) {

@@ -57,10 +57,13 @@ void GameTwo::payOut() {
     if (m_paidOut) return;
     m_paidOut = true;
     GameData* data = GameData::getInstance();
+    // Coins and experience are stored together or not at all.
+    auto booking = data->transaction();
     data->setTotalMoney(data->getTotalMoney() + m_coins);
     data->setTotalExperience(data->getTotalExperience() + m_experience);
     data->setSwitchMoney(0);
     data->setSwitchExperience(0);
+    booking.commit();
 }
 
 void GameTwo::buildResults() {
@@ -155,8 +158,10 @@ void GameTwo::backButton() {
     // Paid once, even if the button is pressed again before the next scene takes over.
     if (!m_paidOut) {
         m_paidOut = true;
+        auto booking = data->transaction();
         data->setTotalMoney(data->getTotalMoney() + m_coins);
         data->setTotalExperience(data->getTotalExperience() + m_experience);
+        booking.commit();
     }
     leaveRun();
 }

@@ -585,19 +585,15 @@ void RoadRace::playGame() {
     }
     // Every race costs one unit of cleanliness and one of fuel; a counter already at 0
     // stays there (the counters run from 0 to 5).
-    data->setNumberClean1(std::max(0, data->getNumberClean1() - 1));
-    data->setNumberGasolineCar1(std::max(0, data->getNumberGasolineCar1() - 1));
+    {
+        auto booking = data->transaction();
+        data->setNumberClean1(std::max(0, data->getNumberClean1() - 1));
+        data->setNumberGasolineCar1(std::max(0, data->getNumberGasolineCar1() - 1));
+    }
     for (auto& tyre : m_tyres) setRota(tyre.get());
     resumeSubtree();
 
-    if (!m_touchListener) {
-        m_touchListener = EventListenerTouchOneByOne::create();
-        m_touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        m_touchListener->onTouchMoved = [](Touch*, Event*) {};
-        m_touchListener->onTouchEnded = [](Touch*, Event*) {};
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(m_touchListener.get(),
-                                                                                              this);
-    }
+    setTouchEnabled(true);
     scheduleUpdate();
     if (!m_keyListener) {
         auto* keys = EventListenerKeyboard::create();
@@ -804,12 +800,15 @@ bool RoadRace::onContactBegin(PhysicsContact& contact) {
     if (Node* holder = m_carHolder.get())
         if (PhysicsBody* body = holder->getPhysicsBody()) body->setVelocity(Vec2::ZERO);
 
-    if (data->getNumberRepairCar1() > 0) {
-        data->setNumberRepairCar1(data->getNumberRepairCar1() - 1);
-        if (Sprite* smoke = m_smoke.get())
-            smoke->setOpacity(static_cast<uint8_t>((250 - 50 * data->getNumberRepairCar1()) % 256));
+    {
+        auto booking = data->transaction();
+        if (data->getNumberRepairCar1() > 0) {
+            data->setNumberRepairCar1(data->getNumberRepairCar1() - 1);
+            if (Sprite* smoke = m_smoke.get())
+                smoke->setOpacity(static_cast<uint8_t>((250 - 50 * data->getNumberRepairCar1()) % 256));
+        }
+        if (data->getNumberClean1() > 0) data->setNumberClean1(data->getNumberClean1() - 1);
     }
-    if (data->getNumberClean1() > 0) data->setNumberClean1(data->getNumberClean1() - 1);
     updatecarLieWen();
 
     --m_lives;
@@ -923,8 +922,12 @@ void RoadRace::onClickTest(Ref*) {
 void RoadRace::onBackButton() {
     GameData* data = GameData::getInstance();
     if (!data->getButtonTouch()) return;
-    data->setTotalMoney(data->getTotalMoney() + data->getPresentMoney());
-    data->setTotalExperience(data->getTotalExperience() + data->getPresentExperience());
+    {
+        auto booking = data->transaction();  // the credit and the garage station together
+        data->setTotalMoney(data->getTotalMoney() + data->getPresentMoney());
+        data->setTotalExperience(data->getTotalExperience() + data->getPresentExperience());
+        chooseRunExit();
+    }
     onVoiceBJ("audio/background.wav", data->getBackgroudMusic());
     leaveRun();
 }

@@ -115,8 +115,8 @@ public:
     void setRota(engine::Node* node);
     void onClickTest(engine::Ref* sender);
 
-    /// The jump control (touch began); claims every touch.
-    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    /// The jump control (touch began); claims every touch. On from playGame.
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
 
     // --- for tests, tools and the benchmark
     engine::Node* getRoadContainer() const { return m_road.get(); }
@@ -188,7 +188,6 @@ private:
     std::vector<engine::RefPtr<FKSprite>> m_obstacles;
     std::vector<engine::RefPtr<FKSprite>> m_prospects;
     int m_spawnFrame = 0;
-    engine::RefPtr<engine::EventListenerTouchOneByOne> m_touchListener;
     engine::RefPtr<engine::EventListener> m_contactListener;
     engine::RefPtr<engine::EventListener> m_keyListener;
 

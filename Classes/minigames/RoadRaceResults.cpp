@@ -62,6 +62,9 @@ void RoadRace::addGameOver(bool win, int reason) {
     const int T = data->getTotalMoney(), TE = data->getTotalExperience();
     const int levels[3] = {data->getInformationOne(), data->getInformationTwo(), data->getInformationThree()};
 
+    // Every record write of the results is one booking: all of them are kept, or none.
+    auto booking = data->transaction();
+
     // 1, 2: music, and the course frozen
     onVoiceBJ("audio/background.wav", data->getBackgroudMusic());
     for (const auto& o : m_obstacles) o->pause();

@@ -43,6 +43,7 @@ TEST_F(Services, RefuelChargesSixteenPerMissingUnitOrOpensTheShortfallDialog) {
 
 TEST_F(Services, ThePumpCountsNinetyNineFramesAfterTheNozzleThenOpensTheGate) {
     GameScene* g = garageAt(kFuelPump, {.coins = 100, .fuel = 2});
+    setJiaYouNum = 0;  // a process-wide count: an earlier pump may have left it anywhere
     g->onRefuel();
     EXPECT_TRUE(lastEffectIs("audio/gas.wav"));
     driver->advance(0.5f);  // the nozzle's five frames

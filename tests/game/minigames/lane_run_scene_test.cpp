@@ -344,9 +344,11 @@ TEST_F(LaneRunTest, TheResultsBlockTheRunBelowAndTheirButtonLeavesAfterTheInters
     ASSERT_NE(ok, nullptr);
     driver->tapNode(ok);
     EXPECT_NE(driver->find("dialog_banLayer"), nullptr) << "the interstitial's blocking layer is up";
-    driver->advance(0.3f);
-    EXPECT_EQ(driver->find("dialog_banLayer"), nullptr);
     EXPECT_EQ(count("audio/addCoin.wav"), 0) << "nor does the results button";
+    driver->advance(0.3f);
+    EXPECT_EQ(HeadlessDriver::className(Director::getInstance()->getRunningScene()->getChildren().front()),
+              "ChooseClose")
+        << "no interstitial ready: on to the level selection at once";
 }
 
 TEST_F(LaneRunTest, TheWayOutFollowsTheFirstServiceStateThatRanOut) {
@@ -378,11 +380,14 @@ TEST_F(LaneRunTest, TheBackButtonPaysTheRunSoFarOnce) {
     touch(place(GameTwo::Experience));
     auto* back = findSprite<MySprite>(game->getField(), "maitan_fanhui.png");
     ASSERT_NE(back, nullptr);
-    driver->tapNode(back);
-    driver->advance(0.3f);
-    driver->tapNode(back);
+    // Pressed twice before the level selection takes over at the next frame.
+    back->activate();
+    back->activate();
     EXPECT_EQ(data->getTotalMoney(), 60);
     EXPECT_EQ(data->getTotalExperience(), 5);
+    driver->step(1);
+    EXPECT_EQ(HeadlessDriver::className(Director::getInstance()->getRunningScene()->getChildren().front()),
+              "ChooseClose");
 }
 
 TEST_F(LaneRunTest, AfterTheAppReturnsTheCarIsRebuiltInItsLaneAndALanePressInBetweenDoesNothing) {

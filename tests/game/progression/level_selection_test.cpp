@@ -142,11 +142,14 @@ TEST_F(LevelSelectionTest, TheRoadRaceStartsFromItsTileOrPlayButtonAndNeverAsksF
     UserDefault::getInstance()->setLargeIntForKey("login05Time", kNow + 600);
     for (const char* name : {"One", "playOne"}) {
         SCOPED_TRACE(name);
-        ChooseClose* c = open();
+        WeakHandle<ChooseClose> c(open());
         ASSERT_TRUE(driver->tapNode(driver->find(name)));
-        EXPECT_FALSE(c->isVideoRunning());
+        if (c) {
+            EXPECT_FALSE(c->isVideoRunning());
+        }
         driver->step();
         EXPECT_NE(layer<RoadRace>(), nullptr);
+        EXPECT_FALSE(c);  // the level selection is gone, no video was started
     }
 }
 

@@ -1,0 +1,184 @@
+// The lane run through the real runner: from the garage's way out to the level selection,
+// the second game free on the first visit; a small bot plays it over the protocol by
+// swiping towards coins and away from cacti, and its run ends at the clock with more coins
+// than a run without input on the same seed; the record holds the pay-out. Back at the
+// level selection the second game is no longer free and a watched video (the desktop
+// shell's manual ad profile) pays for the next entry, which the run then uses up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RunnerProcess.h"
+
+namespace {
+
+bool waitForScene(RunnerProcess& runner, const std::string& name, int frames = 600) {
+    for (int i = 0; i < frames; ++i) {
+        if (runner.send("scene") == "ok " + name) return true;
+        runner.send("frames 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+int number(const std::string& answer) {
+    return answer.rfind("ok ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
+}
+
+struct Spot {
+    float x, y;
+};
+
+// The positions in a find-frame answer: "ok N | pos=X,Y size=… | …".
+std::vector<Spot> spots(const std::string& answer) {
+    std::vector<Spot> out;
+    for (size_t at = answer.find("pos="); at != std::string::npos; at = answer.find("pos=", at + 4)) {
+        Spot s{};
+        if (std::sscanf(answer.c_str() + at, "pos=%f,%f", &s.x, &s.y) == 2) out.push_back(s);
+    }
+    return out;
+}
+
+int laneAt(float y) { return static_cast<int>((y - 160.f) / 128.f + 0.5f); }
+
+// From the garage at its second station: two drives to the fuel pump and the way out.
+void toLevelSelection(RunnerProcess& runner) {
+    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    runner.send("frames 30");
+    for (int i = 0; i < 3; ++i) {
+        runner.send("tap 1195 85");
+        runner.send("wait 1");
+    }
+    ASSERT_TRUE(waitForScene(runner, "ChooseClose", 10));
+}
+
+// The seconds the run's clock shows (the label in the clock box), -1 if none.
+int clockShown(RunnerProcess& runner) {
+    if (runner.send("tree").rfind("ok ", 0) != 0) return -1;
+    const auto& lines = runner.extraLines();
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].find("res=\"dd_1_1.png\"") != std::string::npos) {
+            auto t = lines[i + 1].find("text=\"");
+            return t == std::string::npos ? -1 : std::atoi(lines[i + 1].c_str() + t + 6);
+        }
+    return -1;
+}
+
+bool resultsShown(RunnerProcess& runner) { return number(runner.send("find-frame goumai_6_6.png")) == 1; }
+
+// Steers one lane at a time: away from a cactus coming in the car's lane, else towards the
+// nearest coin. The car stands at about x 330, so objects between 270 and 1030 count.
+void playWithBot(RunnerProcess& runner) {
+    int lane = 2;
+    for (int step = 0; step < 1200; ++step) {
+        if (step % 10 == 0 && resultsShown(runner)) return;
+        const auto coins = spots(runner.send("find-frame changjingsi_6_2.png"));
+        const auto cacti = spots(runner.send("find-frame changjingsi_6_5.png"));
+        bool cactus[4] = {};
+        for (const Spot& c : cacti)
+            if (c.x > 270.f && c.x < 650.f) cactus[laneAt(c.y)] = true;
+        int want = lane;
+        float nearest = 1e9f;
+        for (const Spot& c : coins)
+            if (c.x > 270.f && c.x < 1030.f && c.x < nearest) nearest = c.x, want = laneAt(c.y);
+        if (cactus[lane] && want == lane) want = lane < 3 && !cactus[lane + 1] ? lane + 1 : lane - 1;
+        const int dir = want > lane ? 1 : want < lane ? -1 : 0;
+        if (dir == 0 || cactus[lane + dir]) {
+            runner.send("frames 3");
+            continue;
+        }
+        std::ostringstream drag;
+        drag << "drag 640 " << 360 - 70 * dir << " 640 " << 360 + 70 * dir << " 3";
+        runner.send(drag.str());
+        lane += dir;
+    }
+}
+
+TEST(LaneRunEndToEnd, ABotBeatsNoInputAtTheClockAndAVideoPaysForTheNextEntry) {
+    // A run without input on the same seed.
+    int idleCoins = 0;
+    {
+        RunnerProcess idle({"--seed", "11", "--ads", "manual"});
+        ASSERT_TRUE(idle.started());
+        toLevelSelection(idle);
+        const int before = number(idle.send("get totalMoney"));
+        idle.send("tap-node Four");
+        ASSERT_TRUE(waitForScene(idle, "GameTwo", 10));
+        for (int i = 0; i < 40 && !resultsShown(idle); ++i) idle.send("wait 1");
+        ASSERT_TRUE(resultsShown(idle));
+        idleCoins = number(idle.send("get totalMoney")) - before;
+        EXPECT_EQ(idle.quit(), 0);
+    }
+
+    RunnerProcess runner({"--seed", "11", "--ads", "manual"});
+    ASSERT_TRUE(runner.started());
+    toLevelSelection(runner);
+    EXPECT_EQ(runner.send("get login05Time"), "ok 0") << "the first lane run is free";
+    const int before = number(runner.send("get totalMoney"));
+    const int experience = number(runner.send("get totalExperience"));
+    runner.send("tap-node Four");
+    ASSERT_TRUE(waitForScene(runner, "GameTwo", 10));
+    runner.send("wait 4.2");  // the countdown
+    playWithBot(runner);
+    ASSERT_TRUE(resultsShown(runner));
+    EXPECT_EQ(clockShown(runner), 0) << "the bot's run ends at the clock";
+    const int won = number(runner.send("get totalMoney")) - before;
+    RecordProperty("idle_coins", idleCoins);
+    RecordProperty("bot_coins", won);
+    EXPECT_GT(won, idleCoins) << "the bot collects more coins than a run without input";
+    EXPECT_EQ(won % 10, 0);
+    EXPECT_GE(number(runner.send("get totalExperience")), experience);
+    EXPECT_EQ(runner.send("get numberGasolineCar1"), "ok 4") << "one unit of fuel per run";
+
+    // The results' button, the interstitial (closed by the shell), the level selection.
+    EXPECT_EQ(runner.send("tap-frame goumai_3.png").rfind("ok tap-frame", 0), 0u);
+    runner.send("frames 10");
+    runner.send("ads report closed");
+    ASSERT_TRUE(waitForScene(runner, "ChooseClose", 400));
+
+    // Not free again for half an hour: a watched video pays for one entry.
+    EXPECT_NE(runner.send("get login05Time"), "ok 0");
+    runner.send("tap-node Four");
+    runner.send("frames 10");
+    EXPECT_EQ(runner.send("scene"), "ok ChooseClose") << "no free entry";
+    runner.send("ads report viewed");
+    runner.send("wait 1");
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok true");
+    runner.send("tap-node Four");
+    ASSERT_TRUE(waitForScene(runner, "GameTwo", 10));
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok false") << "the paid entry is used up when the run starts";
+    EXPECT_EQ(runner.send("missing"), "ok 0");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Where every object of the lane run stands 5 s after it was opened, on the runner's seed.
+std::string fieldAfterFiveSeconds(const std::string& seed) {
+    RunnerProcess runner({"--seed", seed, "--no-java"});
+    if (!runner.started()) return "";
+    toLevelSelection(runner);
+    runner.send("tap-node Four");
+    if (!waitForScene(runner, "GameTwo", 10)) return "";
+    runner.send("wait 5");
+    std::string field;
+    for (int tag = 1; tag <= 5; ++tag) field += runner.send("find-frame changjingsi_6_" + std::to_string(tag) + ".png") + "\n";
+    runner.quit();
+    return field;
+}
+
+TEST(LaneRunEndToEnd, TheRunnersSeedLaysOutTheSameField) {
+    const std::string first = fieldAfterFiveSeconds("11");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(fieldAfterFiveSeconds("11"), first);
+    EXPECT_NE(fieldAfterFiveSeconds("12"), first);
+}
+
+}  // namespace
