@@ -35,10 +35,19 @@ std::string entry(const std::string& answer, int i) {
 
 bool ok(const std::string& answer) { return answer.rfind("ok", 0) == 0; }
 
-// Sends a report from the shell's own thread and gives the game time to hear it.
+// Sends a report; the shell sends it from a thread of its own.
 void report(RunnerProcess& runner, const std::string& kind) {
     EXPECT_EQ(runner.send("ads report " + kind), "ok ads report " + kind);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+// Runs frames until the layer that blocks the garage during the video is gone.
+bool blockGone(RunnerProcess& runner) {
+    for (int i = 0; i < 600; ++i) {
+        if (runner.send("find coinVideoBlock") == "ok 0") return true;
+        runner.send("frames 3");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 TEST(RunnerPurchase, BuyAnOrnamentWithExactlyItsPriceThenEarnCoinsWithAVideo) {
@@ -72,8 +81,9 @@ TEST(RunnerPurchase, BuyAnOrnamentWithExactlyItsPriceThenEarnCoinsWithAVideo) {
     EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
     ASSERT_TRUE(ok(runner.send("tap-frame tankuang_gai_2.png")));
     EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
+    EXPECT_EQ(runner.send("find coinVideoBlock").rfind("ok 1 ", 0), 0u);
     report(runner, "viewed");
-    EXPECT_EQ(runner.send("wait 1"), "ok wait 1");
+    ASSERT_TRUE(blockGone(runner));
     EXPECT_EQ(runner.send("get totalMoney"), "ok 500");
 
     // Again; this time the video is clicked, then watched: no coins.
@@ -81,8 +91,12 @@ TEST(RunnerPurchase, BuyAnOrnamentWithExactlyItsPriceThenEarnCoinsWithAVideo) {
     EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
     ASSERT_TRUE(ok(runner.send("tap-frame tankuang_gai_2.png")));
     EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
+    EXPECT_EQ(runner.send("find coinVideoBlock").rfind("ok 1 ", 0), 0u);
     report(runner, "clicked");
+    ASSERT_TRUE(blockGone(runner));  // the click was heard: a watched report pays nothing now
     report(runner, "viewed");
+    EXPECT_EQ(runner.send("wait 1"), "ok wait 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(runner.send("wait 1"), "ok wait 1");
     EXPECT_EQ(runner.send("get totalMoney"), "ok 500");
     // The garage is not blocked: the item is offered again.

@@ -219,6 +219,7 @@ TEST_F(Purchase, AKillDuringTheBookingLeavesEitherTheWholePurchaseOrNone) {
         ASSERT_NE(g->getOfferSlot(), nullptr);
         Sprite* ok = findIn(g->getOfferSlot(), "goumai_3.png");
         const Vec2 where = HeadlessDriver::centerOf(ok);
+        UserDefault::destroyInstance();  // the child opens a connection of its own
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
