@@ -223,6 +223,8 @@ public:
     void addWrenchMuisc();
     /// The wash check, scheduled only while a scrub runs.
     void update(float dt) override;
+    /// A garage left in the middle of a scrub stops its looping wash sound.
+    void onExit() override;
     /// Handlers of the pump, the repair button and an upgrade row (1 to 3).
     void onRefuel();
     void onRepair();

@@ -432,6 +432,12 @@ void GameScene::stopScrub(bool book) {
     if (book) bookWashStages();
 }
 
+void GameScene::onExit() {
+    if (m_washSound) AudioEngine::getInstance()->stopEffect(m_washSound);
+    m_washSound = 0;
+    Layer::onExit();
+}
+
 void GameScene::updetaaddZangDongXiCarNum() {
     updatestarSpriteNode(false);
     ClippingNode* old = m_zangDongXi.get();

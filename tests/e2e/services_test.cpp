@@ -76,4 +76,59 @@ TEST(RunnerServices, AWornCarIsRepairedWashedAndFuelledThenLeavesForTheLevelSele
     EXPECT_EQ(runner.send("missing"), "ok 0");
 }
 
+// With 10 coins and a video loaded, each service's shortfall dialog offers the service for
+// the video: granted at once, free and without experience.
+TEST(RunnerServices, WithoutCoinsEachServiceIsGrantedForAVideo) {
+    RunnerProcess runner({"--ads", "manual"});
+    ASSERT_TRUE(runner.started());
+    for (const char* key : {"numberRepairCar1", "numberClean1", "numberGasolineCar1"})
+        ASSERT_EQ(runner.send(std::string("set ") + key + " 1"), std::string("ok set ") + key);
+    ASSERT_EQ(runner.send("set totalMoney 10"), "ok set totalMoney");
+    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    EXPECT_EQ(runner.send("wait 1").rfind("ok", 0), 0u);
+    const std::string experience = runner.send("get totalExperience");
+
+    struct Step {
+        const char* station;
+        const char* key;
+        float wait;  // until the service is done
+    };
+    const Step steps[] = {{"2", "numberRepairCar1", 4.2f}, {"3", "numberClean1", 0.5f}, {"4", "numberGasolineCar1", 2.8f}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(runner.send("get homePageNum"), std::string("ok ") + step.station);
+        auto askForService = [&] {
+            if (std::string(step.station) == "3") {
+                float sx = 0, sy = 0;
+                ASSERT_TRUE(framePosition(runner, "zhuangshi_xiche_2.png", sx, sy));
+                runner.send("tap " + std::to_string(int(sx)) + " " + std::to_string(int(sy)));
+            } else {
+                runner.send(std::string("tap-frame ") + (step.station[0] == '2' ? "xiuliji_2_2.png" : "bisai_2_1_2.png"));
+            }
+        };
+        askForService();
+        if (runner.send("find-frame goumai_4.png") == "ok 0") {
+            // The last video was shown: the no-video form asks for the next one; close it
+            // and ask again.
+            EXPECT_EQ(runner.send("find-frame tankuang_2_10.png").rfind("ok 1", 0), 0u);
+            EXPECT_EQ(runner.send("tap-frame goumai_3.png").rfind("ok tap-frame", 0), 0u);
+            EXPECT_EQ(runner.send("get buttonTouch"), "ok true");
+            askForService();
+        }
+        EXPECT_EQ(runner.send("find-frame goumai_4.png").rfind("ok 1", 0), 0u) << "the video offer";
+        EXPECT_EQ(runner.send("get buttonTouch"), "ok false");
+        EXPECT_EQ(runner.send("tap-frame goumai_3.png").rfind("ok tap-frame", 0), 0u);
+        EXPECT_EQ(runner.send("find-frame goumai_4.png"), "ok 0");
+        runner.send("wait " + std::to_string(step.wait));
+        EXPECT_EQ(runner.send(std::string("get ") + step.key), "ok 5");
+        EXPECT_EQ(runner.send("get totalMoney"), "ok 10");
+        EXPECT_EQ(runner.send("get totalExperience"), experience);
+        EXPECT_EQ(runner.send("get buttonTouch"), "ok true");
+        runner.send("ads report viewed");  // the video ends; the service did not wait for it
+        runner.send("tap 1195 85");
+        runner.send("wait 1");
+    }
+    EXPECT_EQ(runner.send("missing"), "ok 0");
+}
+
 }  // namespace

@@ -193,6 +193,20 @@ TEST_F(Services, ReleasingAScrubPaysForItsCompletedStagesOnly) {
     }
 }
 
+TEST_F(Services, LeavingTheGarageInTheMiddleOfAScrubStopsTheWashSound) {
+    GameScene* g = garageAt(kWashBay, {.coins = 20, .clean = 0});
+    pressSpongeOntoCar(g);
+    driver->step(10);
+    const auto plays = audio->callsOf("playEffect");
+    ASSERT_FALSE(plays.empty());
+    ASSERT_TRUE(plays.back().loop);
+    Director::getInstance()->replaceScene(Scene::create());
+    driver->step(2);
+    const auto stops = audio->callsOf("stopEffect");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].handle, plays.back().handle);
+}
+
 TEST_F(Services, EveryStageNeedsFourCoinsInHand) {
     GameScene* g = garageAt(kWashBay, {.coins = 20, .clean = 3});
     pressSpongeOntoCar(g);
