@@ -13,15 +13,6 @@
 
 namespace {
 
-bool waitForScene(RunnerProcess& runner, const std::string& name) {
-    for (int i = 0; i < 600; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 // The number after `key=` in an answer; -1 when it has none.
 double field(const std::string& answer, const std::string& key) {
     auto at = answer.find(" " + key + "=");

@@ -12,15 +12,6 @@
 
 namespace {
 
-bool waitForScene(RunnerProcess& runner, const std::string& name, int maxTries = 800) {
-    for (int i = 0; i < maxTries; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 // Entry `i` of a stored list text ("-1,0,...").
 std::string entry(const std::string& answer, int i) {
     std::string text = answer.rfind("ok ", 0) == 0 ? answer.substr(3) : answer;
@@ -53,7 +44,7 @@ bool blockGone(RunnerProcess& runner) {
 TEST(RunnerPurchase, BuyAnOrnamentWithExactlyItsPriceThenEarnCoinsWithAVideo) {
     RunnerProcess runner({"--ads", "manual"});
     ASSERT_TRUE(runner.started());
-    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    ASSERT_TRUE(enterGarageFromShowroom(runner));
     ASSERT_TRUE(ok(runner.send("set levelNum 20")));
     ASSERT_TRUE(ok(runner.send("set totalMoney 500")));
     // To the wash bay, then the ornament tab.

@@ -11,14 +11,6 @@
 
 namespace {
 
-bool waitForScene(RunnerProcess& runner, const std::string& name, int maxTries = 800) {
-    for (int i = 0; i < maxTries; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-    }
-    return false;
-}
-
 // The centre of the front-most visible node showing `frame`, from find-frame's answer
 // "ok N | pos=X,Y size=WxH opacity=O | ...".
 bool framePosition(RunnerProcess& runner, const std::string& frame, float& x, float& y) {
@@ -33,7 +25,7 @@ TEST(RunnerServices, AWornCarIsRepairedWashedAndFuelledThenLeavesForTheLevelSele
     for (const char* key : {"numberRepairCar1", "numberClean1", "numberGasolineCar1"})
         ASSERT_EQ(runner.send(std::string("set ") + key + " 1"), std::string("ok set ") + key);
     ASSERT_EQ(runner.send("set totalMoney 500"), "ok set totalMoney");
-    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    ASSERT_TRUE(enterGarageFromShowroom(runner));
     EXPECT_EQ(runner.send("get homePageNum"), "ok 2");
     EXPECT_EQ(runner.send("wait 1").rfind("ok", 0), 0u);
     const std::string experience = runner.send("get totalExperience");
@@ -84,7 +76,7 @@ TEST(RunnerServices, WithoutCoinsEachServiceIsGrantedForAVideo) {
     for (const char* key : {"numberRepairCar1", "numberClean1", "numberGasolineCar1"})
         ASSERT_EQ(runner.send(std::string("set ") + key + " 1"), std::string("ok set ") + key);
     ASSERT_EQ(runner.send("set totalMoney 10"), "ok set totalMoney");
-    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    ASSERT_TRUE(enterGarageFromShowroom(runner));
     EXPECT_EQ(runner.send("wait 1").rfind("ok", 0), 0u);
     const std::string experience = runner.send("get totalExperience");
 
