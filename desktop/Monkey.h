@@ -1,12 +1,10 @@
-// The soak's checks, run after every monkey event (see MonkeyEvents.h and the runner's
-// --monkey): the player record's values in their ranges, one scene alive, and no nodes
-// left behind when scenes change.
+// The soak's scene checks, run after every monkey event (see MonkeyEvents.h and the
+// runner's --monkey) with those of RecordInvariants.h: one scene alive, and no nodes left
+// behind when scenes change.
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,22 +13,12 @@
 
 namespace garage_desktop {
 
-/// What the checks read for a store key: the stored text, or the default the game reads
-/// for it, or none.
-using StoreLookup = std::function<std::optional<std::string>(const std::string& key)>;
-
-/// The record's broken invariants, one line each ("" none): coins and experience not
-/// negative, level at least 1, station 1 to 4, the car numbers 1 to 4, every car's service
-/// states 0 to 5, attribute levels 1 to 5, unlock and purchase states 1 or 2, and the two
-/// decoration ownership lists made of 0 and -1 entries, 200 in all.
-std::vector<std::string> recordFaults(const StoreLookup& lookup);
-
 /// Watches the scenes between events: exactly one scene alive (two while a replacement is
 /// pending) with a game layer, and after each scene change the nodes that belong to no
 /// scene back at the level that scene class showed the first time it came up.
 class SceneWatch {
 public:
-    /// The broken invariants now ("" none).
+    /// The broken invariants now (none when all hold).
     std::vector<std::string> check();
     /// The app was ended and is about to start again: every node must be gone.
     std::vector<std::string> checkEnded();

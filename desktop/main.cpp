@@ -23,6 +23,7 @@
 #include "desktop/Automation.h"
 #include "desktop/LineInput.h"
 #include "desktop/Monkey.h"
+#include "desktop/RecordInvariants.h"
 #include "desktop/MonkeyEvents.h"
 #include "desktop/Options.h"
 #include "desktop/Signals.h"
