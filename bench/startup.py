@@ -3,8 +3,9 @@
 
 Runs `garage --headless --no-java --startup-report` several times and prints the median
 and the worst of: process start to the loading page's first frame, process start to the
-home page's full bar, and the longest single frame of the home page. Drawing is counted:
-the runner lets the GPU finish each frame before it takes the frame's time.
+home page's full bar, process start to the showroom's first frame (goal under 1.5 s), and
+the longest single frame of the home page. Drawing is counted: the runner lets the GPU
+finish each frame before it takes the frame's time.
 
 Usage: bench/startup.py [BUILD_DIR] [RUNS]
 """
@@ -20,7 +21,7 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
     runner = os.path.join(build, "desktop", "garage")
-    first, full, longest = [], [], []
+    first, full, showroom, longest = [], [], [], []
     for _ in range(runs):
         with tempfile.TemporaryDirectory() as data:
             start = time.time_ns()
@@ -29,8 +30,10 @@ def main():
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
         first.append((int(values["first_frame_ns"]) - start) / 1e6)
         full.append((int(values["full_bar_ns"]) - start) / 1e6)
+        showroom.append((int(values["showroom_frame_ns"]) - start) / 1e6)
         longest.append(float(values["longest_home_frame_ms"]))
     for name, xs in (("start to first frame (ms)", first), ("start to full bar (ms)", full),
+                     ("start to showroom frame (ms)", showroom),
                      ("longest home page frame (ms)", longest)):
         print(f"{name:32s} median {statistics.median(xs):8.1f}   max {max(xs):8.1f}   ({runs} runs)")
 

@@ -19,6 +19,7 @@
 #include "app/AppDelegate.h"
 #include "app/HomePage.h"
 #include "app/Loading.h"
+#include "progression/StartGame.h"
 #include "android/main.h"
 #include "desktop/Automation.h"
 #include "desktop/LineInput.h"
@@ -363,34 +364,39 @@ long long realtimeNs() {
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-// Runs headless frames in real time order until the home page's bar is full, then prints
-// the wall-clock moments (CLOCK_REALTIME, ns) of the first frame and the full bar and the
-// longest frame of the home page, for bench/startup.py to set against the process start.
+// Runs headless frames in real time order until the showroom's first frame, then prints
+// the wall-clock moments (CLOCK_REALTIME, ns) of the first frame, the home page's full bar
+// and the showroom's first frame, and the longest frame of the home page, for
+// bench/startup.py to set against the process start.
 // Each frame counts its drawing: the GPU has finished it before its time is taken.
 void reportStartup() {
     Director* d = Director::getInstance();
     auto* headlessView = dynamic_cast<HeadlessGLView*>(d->getOpenGLView());
-    long long firstFrame = 0, full = 0;
+    long long firstFrame = 0, full = 0, showroom = 0;
     double longestHomeFrameMs = 0;
-    for (int i = 0; i < 60 * 30 && !full; ++i) {
+    for (int i = 0; i < 60 * 30 && !showroom; ++i) {
         long long before = realtimeNs();
         d->drawScene(kHeadlessDt);
         if (headlessView && headlessView->getRenderer()) headlessView->getRenderer()->finish();
         long long after = realtimeNs();
         if (!firstFrame) firstFrame = after;
         Scene* s = d->getRunningScene();
-        auto* home = s && !s->getChildren().empty() ? dynamic_cast<HomePage*>(s->getChildren().front()) : nullptr;
+        Node* layer = s && !s->getChildren().empty() ? s->getChildren().front() : nullptr;
+        auto* home = dynamic_cast<HomePage*>(layer);
         if (home) {
             longestHomeFrameMs = std::max(longestHomeFrameMs, (after - before) / 1e6);
-            if (home->getProgressBar() && home->getProgressBar()->getPercentage() >= 100.f) full = after;
+            if (!full && home->getProgressBar() && home->getProgressBar()->getPercentage() >= 100.f) full = after;
+        } else if (dynamic_cast<StartGame*>(layer)) {
+            showroom = after;
         } else if (firstFrame != after) {
             // the loading page waits for the texture loader, which works in real time
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-    char report[160];
-    std::snprintf(report, sizeof report, "first_frame_ns=%lld\nfull_bar_ns=%lld\nlongest_home_frame_ms=%.3f",
-                  firstFrame, full, longestHomeFrameMs);
+    char report[224];
+    std::snprintf(report, sizeof report,
+                  "first_frame_ns=%lld\nfull_bar_ns=%lld\nshowroom_frame_ns=%lld\nlongest_home_frame_ms=%.3f",
+                  firstFrame, full, showroom, longestHomeFrameMs);
     answer(report);
 }
 

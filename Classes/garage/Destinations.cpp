@@ -4,6 +4,7 @@
 #include <string>
 
 #include "progression/ChooseClose.h"
+#include "progression/StartGame.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -11,8 +12,8 @@
 namespace destinations {
 
 namespace {
-// The game's own scenes; null until the showroom is built.
-constexpr SceneFactory kShowroom = nullptr;
+// The game's own scenes.
+constexpr SceneFactory kShowroom = &StartGame::createScene;
 constexpr SceneFactory kLevelSelection = &ChooseClose::createScene;
 
 SceneFactory s_showroomForTesting = nullptr;

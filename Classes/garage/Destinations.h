@@ -1,7 +1,7 @@
 // Where the garage leads: the car showroom (the left arrow at the repair station, and the
 // hand-over of a garage entered from the home page) and the level selection (the way out
-// at the fuel pump). Each destination is a scene factory, null while the game has no such
-// scene; the garage then stays where it is and logs once that the scene is missing.
+// at the fuel pump). Each destination is a scene factory; one that is null (the level
+// selection, until it is built) keeps the garage where it is, with one log line.
 #pragma once
 
 namespace engine {
@@ -12,7 +12,7 @@ namespace destinations {
 
 using SceneFactory = engine::Scene* (*)();
 
-/// StartGame::createScene once the showroom exists.
+/// StartGame::createScene.
 SceneFactory showroom();
 /// ChooseClose::createScene once the level selection exists.
 SceneFactory levelSelection();

@@ -6,9 +6,9 @@
 //
 // The log never gets copied into the database inside a set: SQLite's automatic checkpoint
 // is off, and a thread of the store's own (with its own connection) runs passive
-// checkpoints that never block the writer, so the log stays small. Only a writer that
-// never pauses (thousands of sets back to back) may wait, briefly, for that thread once the
-// log passes its limit. checkpoint() copies the whole log into the database (the app going
+// checkpoints that never block the writer, in the writer's quiet moments, so the log stays
+// small. Only a writer that never pauses (thousands of sets back to back) waits for that
+// thread, at most 50 ms, each time the log passes its limit (2048 pages, 8 MB). checkpoint() copies the whole log into the database (the app going
 // to the background); destroyInstance() does the same and closes the store (exit).
 //
 // A damaged database (a file that is not a database, a failed integrity check, an empty

@@ -166,3 +166,21 @@ long RunnerProcess::residentKiB() const {
         if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
 }
+
+namespace {
+bool reachScene(RunnerProcess& runner, const std::string& name, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (runner.send("scene") == "ok " + name) return true;
+        runner.send("frames 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+}  // namespace
+
+bool enterGarageFromShowroom(RunnerProcess& runner) {
+    if (!reachScene(runner, "StartGame", 600)) return false;
+    runner.send("wait 0.5");  // the card's slide-in blocks touches while it runs
+    if (runner.send("tap-frame zuoyoujian_.png").rfind("ok tap-frame", 0) != 0) return false;
+    return reachScene(runner, "GameScene", 120);
+}

@@ -54,3 +54,8 @@ private:
     std::vector<std::string> m_extra;
     std::string m_errorsFile;
 };
+
+/// Every launch ends in the showroom: waits for it, then takes its way back into the garage
+/// (the button "zuoyoujian_.png"), which opens at the repair station. False when either
+/// scene does not come within the frames allowed.
+bool enterGarageFromShowroom(RunnerProcess& runner);

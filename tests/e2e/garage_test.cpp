@@ -1,5 +1,6 @@
-// The real runner, headless, from a fresh data folder: the launch ends in the garage with
-// both decoration ownership lists created as the first visit writes them; a return from
+// The real runner, headless, from a fresh data folder: the launch passes through the garage,
+// which creates both decoration ownership lists as the first visit writes them, and ends in
+// the showroom, whose way back leads into the garage at its repair station; a return from
 // the background rebuilds the car once; the arrows drive the car across the three
 // stations, each saved as a screenshot in the build folder; the back key ends the game.
 #include <gtest/gtest.h>
@@ -33,18 +34,23 @@ bool fileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
-TEST(RunnerGarage, AFreshLaunchReachesTheGarageWithTheFirstVisitsOwnershipLists) {
+TEST(RunnerGarage, AFreshLaunchPassesTheGarageToTheShowroomWithTheFirstVisitsOwnershipLists) {
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
-    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    ASSERT_TRUE(waitForScene(runner, "StartGame"));
     std::string first;
     for (int i = 0; i < 200; ++i) first += (i == 5 || i == 10 || i == 16 || i == 23 || i == 30) ? "0," : "-1,";
     EXPECT_EQ(runner.send("get DecorationPrice"), "ok " + first);
     EXPECT_EQ(runner.send("get DecorationPrice5"), "ok " + repeated("-1,", 100));
     EXPECT_EQ(runner.send("get firstTheGame"), "ok false");
     EXPECT_EQ(runner.send("get firstTheGameOne"), "ok false");
-    EXPECT_EQ(runner.send("get homePageNum"), "ok 2");
+    EXPECT_EQ(runner.send("get homePageNum"), "ok 1");
     EXPECT_EQ(runner.send("get buttonTouch"), "ok true");
+    // The showroom's way back, with the garage car on show: the repair station.
+    runner.send("wait 0.5");
+    EXPECT_EQ(runner.send("tap-frame zuoyoujian_.png").rfind("ok tap-frame", 0), 0u);
+    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    EXPECT_EQ(runner.send("get homePageNum"), "ok 2");
 
     // Back from the background: the car is built again, once, and the station stays.
     EXPECT_EQ(runner.send("background"), "ok background");

@@ -48,7 +48,7 @@ int laneAt(float y) { return static_cast<int>((y - 160.f) / 128.f + 0.5f); }
 
 // From the garage at its second station: two drives to the fuel pump and the way out.
 void toLevelSelection(RunnerProcess& runner) {
-    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    ASSERT_TRUE(enterGarageFromShowroom(runner));
     runner.send("frames 30");
     for (int i = 0; i < 3; ++i) {
         runner.send("tap 1195 85");

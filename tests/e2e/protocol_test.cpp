@@ -121,9 +121,8 @@ TEST(RunnerStats, CountsFramesAndTheirTimesSinceTheLastReset) {
 TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackground) {
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
-    ASSERT_TRUE(waitForScene(runner, "HomePage"));
-    // The home page hands over to the garage once every sheet is in.
-    ASSERT_TRUE(waitForScene(runner, "GameScene"));
+    // Every launch ends up in the showroom once every sheet is in.
+    ASSERT_TRUE(waitForScene(runner, "StartGame"));
     // In the background a frame does nothing, so the largest commands run quickly; what
     // they cost is the commands' own bookkeeping.
     EXPECT_EQ(runner.send("background"), "ok background");
@@ -138,7 +137,7 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
         EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
     }
     EXPECT_EQ(runner.send("foreground"), "ok foreground");
-    EXPECT_EQ(runner.send("scene"), "ok GameScene");
+    EXPECT_EQ(runner.send("scene"), "ok StartGame");
     EXPECT_EQ(runner.quit(), 0);
 }
 

@@ -53,7 +53,7 @@ bool treeHas(RunnerProcess& runner, const std::string& text) {
 // Launch to the level selection: the garage opens at the repair station; two drives to the
 // right reach the pump, and the way out there leads to the level selection.
 bool toLevelSelection(RunnerProcess& runner) {
-    if (!waitForScene(runner, "GameScene")) return false;
+    if (!enterGarageFromShowroom(runner)) return false;
     for (int i = 0; i < 3; ++i) {
         runner.send("tap 1195 85");
         runner.send("wait 1");

@@ -364,8 +364,11 @@ static void showroomBackground(const Art& a, cairo_t* cr) {
 static void card(const Art& a, cairo_t* cr) {
     const std::string v = a.e.get("variant", "owned");
     const Rgb base = v == "locked" ? hex("#5a6070") : v == "forsale" ? hex("#3a7ad0") : hex("#3aa86a");
-    panel(cr, 6, 6, a.w - 12, a.h - 12, 40, base, lighter(base, 0.5), 8);
-    roundRect(cr, a.w * 0.06, a.h * 0.12, a.w * 0.88, a.h * 0.78, 30);
+    // Transparent side margins: the showroom's arrows stand just outside the card body
+    // (at 180 and 1095 on the screen) and stay in view under it.
+    const double side = 24, w = a.w - 2 * side;
+    panel(cr, side, 6, w, a.h - 12, 40, base, lighter(base, 0.5), 8);
+    roundRect(cr, side + w * 0.05, a.h * 0.12, w * 0.9, a.h * 0.78, 30);
     vgrad(cr, a.h * 0.12, hex("#f4f8ff"), a.h * 0.9, hex("#b8c8dc"));
     cairo_fill(cr);
     cairo_save(cr);
@@ -377,9 +380,12 @@ static void card(const Art& a, cairo_t* cr) {
     cairo_fill(cr);
 }
 
+// A ring around the showroom's card: at scale 1 it lies between the card body and the
+// arrows beside it; at scale 5 its opening covers the screen.
 static void vignette(const Art& a, cairo_t* cr) {
-    cairo_rectangle(cr, 0, 0, a.w, a.h);
-    roundRect(cr, a.w * 0.03, a.h * 0.03, a.w * 0.94, a.h * 0.94, 44);
+    const double outer = 46, inner = 62;
+    roundRect(cr, outer, 0, a.w - 2 * outer, a.h, 50);
+    roundRect(cr, inner, a.h * 0.03, a.w - 2 * inner, a.h * 0.94, 40);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     setColor(cr, hex("#ffe080"), 0.9);
     cairo_fill(cr);

@@ -179,14 +179,8 @@ TEST_F(Garage, AMarkerLeftBeforeItHasLitUpGoesDarkAgain) {
 
 TEST_F(Garage, LeftArrowAtTheRepairStationOpensTheShowroomWithStationOne) {
     data()->setHomePageNum(2);
-    GameScene* g = runGarage();
-    // While the game has no showroom the garage stays and says so once.
-    tapLeft();
-    tapLeft();
-    EXPECT_TRUE(running(g));
-    EXPECT_EQ(data()->getHomePageNum(), 2);
-    EXPECT_EQ(logged("the showroom scene is missing"), 1u);
     destinations::setShowroomForTesting(standInScene);
+    runGarage();
     tapLeft();
     EXPECT_EQ(s_destinationScenes, 1);
     EXPECT_EQ(data()->getHomePageNum(), 1);
@@ -282,16 +276,10 @@ TEST_F(Garage, ReturningToTheForegroundRebuildsTheCarOnce) {
 TEST_F(Garage, FromTheHomePageTheGarageCoversItselfAndHandsOverToTheShowroom) {
     data()->setHeiBian(false);
     data()->setHomePageNum(2);
-    // Without a showroom: no cover, the garage stays, one log line.
-    GameScene* g = runGarage();
-    driver->step(2);
-    EXPECT_TRUE(running(g));
-    EXPECT_EQ(findPicture("720.png"), nullptr);
-    EXPECT_EQ(data()->getHomePageNum(), 2);
-    EXPECT_EQ(logged("the showroom scene is missing"), 1u);
-
     destinations::setShowroomForTesting(standInScene);
-    GameScene* covered = runGarage();
+    // Looked at before the first frame, which already hands over.
+    engine::Director::getInstance()->runWithScene(GameScene::createScene());
+    GameScene* covered = garage();
     ASSERT_NE(covered, nullptr);
     int covers = 0;
     for (const char* picture : {"720.png", "shouye_1.png"})

@@ -1,0 +1,10 @@
+// A colour layer over the whole screen that claims and swallows every touch: the cover the
+// showroom and the lucky wheel put up while something runs that taps must not disturb
+// (a slide, a spin, a video, a collection), and the dimmed back of their notices.
+#pragma once
+
+#include "engine/core/Scene.h"
+
+/// A full-screen layer of `color`, anchored at its centre and standing at the screen
+/// centre, with a swallowing single-touch listener that claims every touch.
+engine::LayerColor* createTouchBlocker(const engine::Color4B& color = engine::Color4B(0, 0, 0, 0));

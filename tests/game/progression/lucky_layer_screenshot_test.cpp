@@ -1,0 +1,37 @@
+// The wheel over a grey backdrop on the headless surface, once while it turns and once
+// with its prize on show, saved in the build folder as game_wheel_turning.png and
+// game_wheel_prize.png for a person to look at.
+#include <gtest/gtest.h>
+
+#include "ProgressionFixture.h"
+#include "gui/MySpritel.h"
+#include "progression/LuckyLayer.h"
+#include "record/GameData.h"
+#include "engine/core/Director.h"
+#include "engine/gfx/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+class LuckyLayerScreenshot : public ProgressionTest {
+protected:
+    bool wantsSurface() const override { return true; }
+};
+
+TEST_F(LuckyLayerScreenshot, TurningAndWithItsPrize) {
+    scene->addChild(LayerColor::create(Color4B(90, 110, 130, 255)));
+    LuckyLayer* wheel = LuckyLayer::create();
+    wheel->show(scene);
+    wheel->setLocalZOrder(3000);
+    driver->step();
+    tap(wheel->getSpinButton());
+    driver->advance(2.2f);
+    screenshot("game_wheel_turning.png");
+    EXPECT_EQ(wheel->getFastLights()->getOpacity(), 255);
+    driver->advance(lucky::kDuration);
+    ASSERT_NE(wheel->getPrizePicture(), nullptr);
+    screenshot("game_wheel_prize.png");
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The showroom on the headless surface in both modes with each card state (car 2 locked,
+// car 3 for sale, car 1 owned), saved in the build folder as game_showroom_<mode>_<state>.png
+// for a person to look at; also the unlock notice and the purchase dialog
+// (game_showroom_unlock.png, game_showroom_buy.png).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProgressionFixture.h"
+#include "progression/StartGame.h"
+#include "record/GameData.h"
+#include "engine/core/Director.h"
+
+using namespace engine;
+
+namespace {
+
+class StartGameScreenshot : public ProgressionTest {
+protected:
+    bool wantsSurface() const override { return true; }
+};
+
+TEST_F(StartGameScreenshot, BothModesWithEachCardState) {
+    struct State {
+        const char* name;
+        int car, unlock, buy;
+    };
+    const State states[] = {{"locked", 2, 1, 1}, {"forsale", 3, 2, 1}, {"owned", 1, 2, 2}};
+    for (bool browsing : {false, true}) {
+        for (const State& s : states) {
+            GameData* data = GameData::getInstance();
+            data->setLevelNum(1);
+            data->setNumberCar(s.car);
+            data->setNumberUnlock1(s.unlock);
+            data->setNumberBuy1(s.buy);
+            data->setLeftRight(browsing);
+            data->setCarMoveTo(true);
+            run(StartGame::createScene());
+            driver->advance(0.6f);
+            const std::string name =
+                std::string("game_showroom_") + (browsing ? "browsing_" : "normal_") + s.name + ".png";
+            screenshot(name);
+        }
+    }
+
+    GameData* data = GameData::getInstance();
+    data->setLevelNum(5);
+    data->setNumberCar(2);
+    data->setNumberUnlock1(1);
+    data->setNumberBuy1(1);
+    data->setLeftRight(true);
+    run(StartGame::createScene());
+    driver->advance(0.6f);
+    ASSERT_NE(find("unlockNotice"), nullptr);
+    screenshot("game_showroom_unlock.png");
+    tap(find("goumai_3.png"));
+    driver->advance(0.6f);
+    tap(find("card"));
+    ASSERT_NE(find("buyDialog"), nullptr);
+    screenshot("game_showroom_buy.png");
+}
+
+}  // namespace
