@@ -43,10 +43,10 @@ MonkeyEvent MonkeyEvents::next() {
         std::string p = point();
         e.label = "tap " + p;
         e.lines = {e.label};
-    } else if (roll < 46) {
+    } else if (roll < 47) {
         e.visibleIndex = between(0, 999);
         e.label = "tap-visible " + std::to_string(e.visibleIndex);
-    } else if (roll < 52) {
+    } else if (roll < 53) {
         std::string p = point();
         int hold = between(2, 8);
         e.label = "short-press " + p + " " + std::to_string(hold);
@@ -60,11 +60,11 @@ MonkeyEvent MonkeyEvents::next() {
         std::string a = point(), b = point();
         e.label = "drag " + a + " " + b + " " + std::to_string(between(8, 40));
         e.lines = {e.label};
-    } else if (roll < 70) {
+    } else if (roll < 71) {
         std::string a = point(), b = point();
         e.label = "drag " + a + " " + b + " " + std::to_string(between(2, 5));  // a swipe
         e.lines = {e.label};
-    } else if (roll < 73) {
+    } else if (roll < 72) {
         e.label = "key back";
         e.lines = {e.label};
     } else if (roll < 76) {

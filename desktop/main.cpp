@@ -217,15 +217,18 @@ bool launchAgain() {
     return app->applicationDidFinishLaunching();
 }
 
-// The back key ended the app: it goes as at the end of a run, and with it every texture,
-// sprite frame and callback still queued for the main thread, as when its process ends.
+// The back key ended the app: it goes as at the end of a run, and with it every sprite
+// frame and every callback still queued for the main thread, as when its process ends. The
+// decoded pictures stay in the texture cache: the game finds a picture there or loads it
+// on the spot, and an asynchronous load of one already there still completes through the
+// main-thread queue; decoding them all again would make each restart cost as much as
+// hundreds of events.
 void endForRestart() {
     TextureCache::getInstance()->waitForQuiescence();
     shutDown();
     MainThreadQueue::instance().clear();
     AutoreleasePool::current().drain();
     SpriteFrameCache::getInstance()->removeSpriteFrames();
-    TextureCache::getInstance()->removeAllTextures();
     AutoreleasePool::current().drain();
 }
 
@@ -311,6 +314,7 @@ int runMonkey(const Options& opt, Automation& automation) {
 
     settleAfterLaunch(automation);
     if (auto faults = checks(); !faults.empty()) return fail(0, faults);
+    long long done = 0;
     for (long long i = 1; i <= opt.monkeyEvents; ++i) {
         if (stopSignal()) break;
         if (i == opt.monkeyFaultAt) storeSet("totalMoney", "-1");  // the monkey's own self-test
@@ -346,11 +350,13 @@ int runMonkey(const Options& opt, Automation& automation) {
             history.add(i, label);
         }
         if (auto faults = checks(); !faults.empty()) return fail(i, faults);
+        done = i;
     }
     const double seconds = std::chrono::duration<double>(clock::now() - start).count();
     char summary[200];
-    std::snprintf(summary, sizeof summary, "%lld events, seed %llu: every invariant held; %lld restarts; %.1f s, %.0f events/s",
-                  opt.monkeyEvents, opt.seed, restarts, seconds, seconds > 0 ? opt.monkeyEvents / seconds : 0.0);
+    std::snprintf(summary, sizeof summary, "%lld events%s, seed %llu: every invariant held; %lld restarts; %.1f s, %.0f events/s",
+                  done, done < opt.monkeyEvents ? " (stopped by a signal)" : "", opt.seed, restarts, seconds,
+                  seconds > 0 ? done / seconds : 0.0);
     monkeyReport(summary);
     std::string seen = "events per scene:";
     for (auto& [name, count] : scenes) seen += " " + name + "=" + std::to_string(count);
