@@ -93,19 +93,95 @@ Outcome race(RunnerProcess& runner, bool jump) {
     return Outcome::Unfinished;
 }
 
+// A scripted race: taps at fixed frames, what the road shows written down every 30 frames,
+// and the record at the end.
+std::vector<std::string> scriptedRace(const char* seed) {
+    std::vector<std::string> log;
+    RunnerProcess runner({"--no-java", "--seed", seed});
+    if (!runner.started() || !toLevelSelection(runner)) return {"no level selection"};
+    runner.send("set informationThree1 3");  // three lives: crashes and pickups to compare
+    if (runner.send("tap-frame saiche_1_7.png").rfind("ok", 0) != 0 || !waitForScene(runner, "RoadRace", 30))
+        return {"no race"};
+    for (int frame = 0; frame < 60 * 20; frame += 10) {
+        if (frame % 170 == 0) runner.send("tap 640 300");
+        runner.send("frames 10");
+        if (frame % 30 != 0) continue;
+        for (const char* picture : {"jiedao_2_1.png", "jiedao_3_1.png", "jiedao_4_1.png", "jiedao_5_1.png", "tankuang_1_4.png"})
+            log.push_back(std::to_string(frame) + " " + picture + " " + runner.send(std::string("find-frame ") + picture));
+    }
+    for (const char* key : {"totalMoney", "totalExperience", "presentMoney", "presentExperience", "numberRepairCar1",
+                            "numberClean1", "numberGasolineCar1"})
+        log.push_back(std::string(key) + " " + runner.send(std::string("get ") + key));
+    runner.quit();
+    return log;
+}
+
 }  // namespace
+
+TEST(RoadRaceEndToEnd, TheSameSeedGivesTheSameRace) {
+    const std::vector<std::string> a = scriptedRace("21");
+    const std::vector<std::string> b = scriptedRace("21");
+    ASSERT_GT(a.size(), 60u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, scriptedRace("22"));  // the log does tell seeds apart
+}
+
+// The lane run while it waits, with the desktop shell's video reports given by hand: a
+// cancelled video grants nothing and no second video starts; in a new level selection a
+// watched one credits one play, which the lane run uses up.
+TEST(RoadRaceEndToEnd, AVideoForTheLaneRunCreditsOnePlayOnlyWhenWatched) {
+    RunnerProcess runner({"--ads", "manual", "--seed", "3"});
+    ASSERT_TRUE(runner.started());
+    const long long now = std::atoll(runner.send("clock").c_str() + 9);
+    ASSERT_EQ(runner.send("set login05Time " + std::to_string(now + 600)).rfind("ok", 0), 0u);
+    ASSERT_TRUE(toLevelSelection(runner));
+    runner.send("wait 1.1");
+    // A video is loaded: the video mark shows in white, the free mark is hidden.
+    EXPECT_EQ(opacities(runner.send("find-frame new_saiche_1_6.png")), std::vector<int>{255});
+
+    ASSERT_EQ(runner.send("tap-node playFour").rfind("ok", 0), 0u);
+    runner.send("frames 2");
+    ASSERT_EQ(runner.send("tap-node One").rfind("ok", 0), 0u);  // blocked while the video runs
+    runner.send("frames 2");
+    EXPECT_EQ(runner.send("scene"), "ok ChooseClose");
+    EXPECT_EQ(runner.send("ads report canceled"), "ok ads report canceled");
+    runner.send("wait 1");
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok false");
+    runner.send("tap-node playFour");  // no second video from this scene
+    runner.send("wait 1");
+    EXPECT_EQ(runner.send("scene"), "ok ChooseClose");
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok false");
+
+    // Back to the garage and in again: a video watched to the end.
+    runner.send("key back");
+    ASSERT_TRUE(waitForScene(runner, "GameScene", 60));
+    runner.send("wait 1");
+    runner.send("tap 1195 85");
+    ASSERT_TRUE(waitForScene(runner, "ChooseClose", 60));
+    runner.send("wait 1.1");
+    ASSERT_EQ(runner.send("tap-node playFour").rfind("ok", 0), 0u);
+    runner.send("frames 2");
+    EXPECT_EQ(runner.send("ads report viewed"), "ok ads report viewed");
+    runner.send("wait 1");
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok true");
+    EXPECT_EQ(runner.send("scene"), "ok ChooseClose");
+    ASSERT_EQ(runner.send("tap-node playFour").rfind("ok", 0), 0u);
+    EXPECT_TRUE(waitForScene(runner, "GameTwo", 30));
+    EXPECT_EQ(runner.send("get gameShiPing"), "ok false");
+    EXPECT_EQ(runner.quit(), 0);
+}
 
 TEST(RoadRaceEndToEnd, TheLaneRunCountdownFollowsTheGameClock) {
     RunnerProcess runner({"--no-java", "--seed", "1"});
     ASSERT_TRUE(runner.started());
-    const std::string clock = runner.send("clock");
+    ASSERT_TRUE(waitForScene(runner, "StartGame"));
+    // The game's clock runs with scene time from here; the way through the garage to the
+    // level selection takes about 3 s of it, so 7 minutes 8 seconds from now shows as about
+    // 7 minutes 5 seconds.
+    const std::string clock = runner.send("clock +0");
     ASSERT_EQ(clock.rfind("ok clock ", 0), 0u) << clock;
     const long long now = std::atoll(clock.c_str() + 9);
-    // From here the clock follows scene time, not the machine's wall clock, so a slow
-    // machine does not eat into the countdown.
-    ASSERT_EQ(runner.send("clock set " + std::to_string(now)).rfind("ok", 0), 0u);
-    // 7 minutes 5 seconds to the next free lane run.
-    ASSERT_EQ(runner.send("set login05Time " + std::to_string(now + 425)).rfind("ok", 0), 0u);
+    ASSERT_EQ(runner.send("set login05Time " + std::to_string(now + 428)).rfind("ok", 0), 0u);
     ASSERT_TRUE(toLevelSelection(runner));
     EXPECT_TRUE(treeHas(runner, "07/0"));  // 07/05 or, a few seconds on, 07/0x
     // The free mark of the lane run is hidden while it waits...
