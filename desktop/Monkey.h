@@ -24,6 +24,8 @@ public:
     std::vector<std::string> checkEnded();
     /// Nodes alive outside the running and the pending scene's trees.
     static long nodesOutsideScenes();
+    /// Per scene class, the nodes outside the scenes at its first coming up.
+    const std::map<std::string, long>& levels() const { return m_levels; }
 
 private:
     engine::WeakHandle<engine::Scene> m_scene;  // the running scene at the last check

@@ -361,6 +361,9 @@ int runMonkey(const Options& opt, Automation& automation) {
     std::string seen = "events per scene:";
     for (auto& [name, count] : scenes) seen += " " + name + "=" + std::to_string(count);
     monkeyReport(seen);
+    std::string levels = "nodes outside the scenes at each scene's first coming up:";
+    for (auto& [name, level] : watch.levels()) levels += " " + name + "=" + std::to_string(level);
+    monkeyReport(levels);
     return 0;
 }
 
