@@ -286,7 +286,8 @@ void monkeyReport(const std::string& text) { std::fprintf(stderr, "monkey: %s\n"
 
 // N events from the seed; after each, the invariants. 0 when all held, 1 when one broke
 // (reported with the seed, the event and the events before it), 2 when the game could not
-// start again, 128 + signal when stopped.
+// start again. A stop signal ends it early with the summary of what ran (the runner then
+// exits with 128 + the signal).
 int runMonkey(const Options& opt, Automation& automation) {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
