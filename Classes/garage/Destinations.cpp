@@ -18,6 +18,8 @@ constexpr SceneFactory kLevelSelection = &ChooseClose::createScene;
 
 SceneFactory s_showroomForTesting = nullptr;
 SceneFactory s_levelSelectionForTesting = nullptr;
+// Names whose missing scene has been logged.
+std::set<std::string> s_logged;
 }  // namespace
 
 SceneFactory showroom() { return s_showroomForTesting ? s_showroomForTesting : kShowroom; }
@@ -26,8 +28,7 @@ SceneFactory levelSelection() { return s_levelSelectionForTesting ? s_levelSelec
 
 bool replaceWith(SceneFactory factory, const char* name) {
     if (!factory) {
-        static std::set<std::string> logged;
-        if (logged.insert(name).second) ENGINE_LOG_WARN("GameScene", "the %s scene is missing; staying in the garage", name);
+        if (s_logged.insert(name).second) ENGINE_LOG_WARN("GameScene", "the %s scene is missing; staying in the garage", name);
         return false;
     }
     engine::Scene* scene = factory();
@@ -36,8 +37,14 @@ bool replaceWith(SceneFactory factory, const char* name) {
     return true;
 }
 
-void setShowroomForTesting(SceneFactory factory) { s_showroomForTesting = factory; }
+void setShowroomForTesting(SceneFactory factory) {
+    s_showroomForTesting = factory;
+    s_logged.clear();
+}
 
-void setLevelSelectionForTesting(SceneFactory factory) { s_levelSelectionForTesting = factory; }
+void setLevelSelectionForTesting(SceneFactory factory) {
+    s_levelSelectionForTesting = factory;
+    s_logged.clear();
+}
 
 }  // namespace destinations

@@ -21,7 +21,8 @@ SceneFactory levelSelection();
 /// factory logs "<name> scene is missing" (once per name) and returns false.
 bool replaceWith(SceneFactory factory, const char* name);
 
-/// Tests stand in for a destination; null gives the game's own back.
+/// Tests stand in for a destination; null gives the game's own back. Either also forgets
+/// which missing scenes were logged.
 void setShowroomForTesting(SceneFactory factory);
 void setLevelSelectionForTesting(SceneFactory factory);
 

@@ -24,8 +24,11 @@ namespace engine {
 class ClippingNode;
 class Image;
 class Node;
+class ProgressTimer;
 class Sprite;
 }  // namespace engine
+
+class MySprite;
 
 class wexUISp {
 public:
@@ -102,4 +105,26 @@ public:
     /// height by its scale and `sy`; the origin stays.
     static engine::Rect getBoundingBoxNode(engine::Node* node, float sx, float sy);
     static engine::Size getContentSizeRecursive(engine::Node* node);
+
+    // --- the level panel of the showroom and the level selection (wexUISpLevel.cpp)
+    /// The garage's level panel without its level-up dialog: the same pieces, tabs that play
+    /// their own click sound and lead to the showroom or the garage. The caller adds it.
+    static engine::Node* starSprite();
+    static MySprite* wexSpModels(float x, float y);
+    static MySprite* wexSpRepair(float x, float y);
+    static MySprite* wexSpDecoration(float x, float y);
+    static MySprite* wexSpStartGame(float x, float y);
+    /// The experience bar; applies the level rule without a dialog and without touching
+    /// the upgrade flag.
+    static engine::ProgressTimer* wexSpExp(float x, float y);
+    static engine::ProgressTimer* wexSpProgress(float units, float fx, float fy, float state, MySprite* tab);
+    static engine::ProgressTimer* wexSpProgress1(float fx, float fy, float state, MySprite* tab);
+    static engine::Sprite* progressSp(float x, float y, float state);
+    static engine::Node* addSpXing(float unused, float x, float y);
+    static engine::Sprite* particleSystemSp();
+    /// The showroom car's body condition, cleanliness and fuel (0 to 5) for cars 1 to 4;
+    /// 0 for any other car.
+    static float repairNum();
+    static float cleanNum();
+    static float gasolineNum();
 };

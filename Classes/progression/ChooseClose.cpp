@@ -242,6 +242,11 @@ void ChooseClose::playGame(int game, bool fromPlayButton) {
             m_videoRunning = true;
             m_blockingLayer = touchBlocker(this, 0);
             if (fromPlayButton) CPlatformDelegate::getInstance()->setBannerVisible(false);
+        },
+        // No report for a while: the level selection is not left blocked for good.
+        [this] {
+            if (Node* block = m_blockingLayer.get()) block->removeFromParent();
+            m_blockingLayer = nullptr;
         });
 }
 

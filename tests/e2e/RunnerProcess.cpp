@@ -167,8 +167,7 @@ long RunnerProcess::residentKiB() const {
     return -1;
 }
 
-namespace {
-bool reachScene(RunnerProcess& runner, const std::string& name, int frames) {
+bool waitForScene(RunnerProcess& runner, const std::string& name, int frames) {
     for (int i = 0; i < frames; ++i) {
         if (runner.send("scene") == "ok " + name) return true;
         runner.send("frames 1");
@@ -176,11 +175,10 @@ bool reachScene(RunnerProcess& runner, const std::string& name, int frames) {
     }
     return false;
 }
-}  // namespace
 
 bool enterGarageFromShowroom(RunnerProcess& runner) {
-    if (!reachScene(runner, "StartGame", 600)) return false;
+    if (!waitForScene(runner, "StartGame")) return false;
     runner.send("wait 0.5");  // the card's slide-in blocks touches while it runs
     if (runner.send("tap-frame zuoyoujian_.png").rfind("ok tap-frame", 0) != 0) return false;
-    return reachScene(runner, "GameScene", 120);
+    return waitForScene(runner, "GameScene", 120);
 }

@@ -55,6 +55,10 @@ private:
     std::string m_errorsFile;
 };
 
+/// Steps frames until the running scene's class is `name`; false after `frames` tries. Each
+/// try also waits 2 ms of wall time, since sprite sheets load on a thread of their own.
+bool waitForScene(RunnerProcess& runner, const std::string& name, int frames = 800);
+
 /// Every launch ends in the showroom: waits for it, then takes its way back into the garage
 /// (the button "zuoyoujian_.png"), which opens at the repair station. False when either
 /// scene does not come within the frames allowed.

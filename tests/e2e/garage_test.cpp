@@ -14,15 +14,6 @@
 
 namespace {
 
-bool waitForScene(RunnerProcess& runner, const std::string& name, int maxTries = 800) {
-    for (int i = 0; i < maxTries; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 std::string repeated(const std::string& piece, int times) {
     std::string s;
     for (int i = 0; i < times; ++i) s += piece;

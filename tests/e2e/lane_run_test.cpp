@@ -17,15 +17,6 @@
 
 namespace {
 
-bool waitForScene(RunnerProcess& runner, const std::string& name, int frames = 600) {
-    for (int i = 0; i < frames; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
 int number(const std::string& answer) {
     return answer.rfind("ok ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
 }

@@ -13,15 +13,6 @@
 
 namespace {
 
-bool waitForScene(RunnerProcess& runner, const std::string& name) {
-    for (int i = 0; i < 600; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 // The number after `key=` in an answer; -1 when it has none.
 double field(const std::string& answer, const std::string& key) {
     auto at = answer.find(" " + key + "=");
@@ -129,10 +120,14 @@ TEST(RunnerLongCommands, RunFrameByFrameInConstantMemoryAndWaitAlsoInTheBackgrou
     EXPECT_EQ(runner.send("frames 1000"), "ok frames 1000");
     const long before = runner.residentKiB();
     ASSERT_GT(before, 0);
-    EXPECT_EQ(runner.send("frames 1000000"), "ok frames 1000000");
-    EXPECT_EQ(runner.send("drag 10 10 1000 700 1000000"), "ok drag");
+    // The largest counts allowed; a sanitizer build runs each frame many times slower, so
+    // there the commands are smaller (their memory is not measured there anyway).
+    const std::string frames = testing_support::kResidentMemoryIsMeaningful ? "1000000" : "20000";
+    const std::string seconds = testing_support::kResidentMemoryIsMeaningful ? "16000" : "300";
+    EXPECT_EQ(runner.send("frames " + frames), "ok frames " + frames);
+    EXPECT_EQ(runner.send("drag 10 10 1000 700 " + frames), "ok drag");
     // scene time stands still in the background; the wait counts the frames' time
-    EXPECT_EQ(runner.send("wait 16000"), "ok wait 16000");
+    EXPECT_EQ(runner.send("wait " + seconds), "ok wait " + seconds);
     if (testing_support::kResidentMemoryIsMeaningful) {
         EXPECT_LT(runner.residentKiB() - before, 8 * 1024);
     }

@@ -14,15 +14,6 @@
 
 namespace {
 
-bool waitForScene(RunnerProcess& runner, const std::string& name, int frames = 900) {
-    for (int i = 0; i < frames; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-        if (i < 300) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // sheets load on a thread
-    }
-    return false;
-}
-
 // The x positions of a find-frame answer ("ok N | pos=X,Y size=WxH opacity=O | ...").
 std::vector<float> positionsX(const std::string& answer) {
     std::vector<float> xs;

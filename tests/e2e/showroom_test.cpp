@@ -13,15 +13,6 @@
 
 namespace {
 
-bool waitForScene(RunnerProcess& runner, const std::string& name) {
-    for (int i = 0; i < 600; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 /// How many visible nodes show `picture`.
 int shown(RunnerProcess& runner, const std::string& picture) {
     const std::string a = runner.send("find-frame " + picture);

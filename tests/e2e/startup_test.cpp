@@ -12,16 +12,6 @@
 
 namespace {
 
-// Runs frames until the running scene is `name`; the texture loader works in real time.
-bool waitForScene(RunnerProcess& runner, const std::string& name, int maxTries = 600) {
-    for (int i = 0; i < maxTries; ++i) {
-        if (runner.send("scene") == "ok " + name) return true;
-        runner.send("frames 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 // The home page bar's percentage, read from the tree dump; -1 when there is none.
 float barPercent(RunnerProcess& runner) {
     if (runner.send("tree").rfind("ok", 0) != 0) return -1;

@@ -45,6 +45,7 @@ protected:
         wexUiGlobalData::destroyInstance();
         wex_RegisterDataDecode();
         engine::clearMissingResources();
+        engine::logging::clear();  // counts of log lines are per test
         auto backend = std::make_unique<engine::RecordingAudioBackend>();
         audio = backend.get();
         engine::AudioEngine::getInstance()->setBackend(std::move(backend));

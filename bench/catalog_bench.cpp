@@ -1,0 +1,52 @@
+// Building the whole decoration catalog of a garage: four tabs, the panel and the four
+// lists of car 1 (44 item buttons, 40 price tags, the lock badges of a level-1 player and
+// the four selection markers), from the sprite sheets in the frame cache.
+//
+//   build/bench/catalog_bench --benchmark_min_time=1
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/DataDecode.h"
+#include "app/HomePage.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Director.h"
+#include "engine/gfx/SpriteFrameCache.h"
+#include "engine/io/FileUtils.h"
+#include "engine/testing/HeadlessDriver.h"
+#include "garage/GameScene.h"
+#include "record/GameData.h"
+
+using namespace engine;
+
+namespace {
+
+void BM_DecorationFigure(benchmark::State& state) {
+    auto& files = FileUtils::getInstance();
+    files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
+    files.addSearchPath("english");
+    char pattern[] = "/tmp/catalog_bench_XXXXXX";
+    files.setWritablePath(mkdtemp(pattern));
+    wex_RegisterDataDecode();
+    HeadlessDriver driver;
+    for (const auto& sheet : HomePage::kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet[0], sheet[1]);
+    GameData* data = GameData::getInstance();
+    data->setHeiBian(true);
+    data->setHomePageNum(3);
+    data->setCarNum(int(state.range(0)));
+    Director::getInstance()->runWithScene(GameScene::createScene());
+    driver.step(1);
+    GameScene* garage = dynamic_cast<GameScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+    for (auto _ : state) {
+        garage->decorationFigure();  // replaces the catalog built before
+        benchmark::DoNotOptimize(garage->getCatalogList(4));
+        state.PauseTiming();
+        AutoreleasePool::current().drain();
+        state.ResumeTiming();
+    }
+    state.counters["tags"] = double(garage->getPriceTags().size());
+}
+BENCHMARK(BM_DecorationFigure)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The garage's busiest frame, logic alone (no drawing): the wash check in the frame in
+// which the last wash stage completes — the dirt overlay replaced for the new
+// cleanliness, the stages booked in one store transaction, the level panel rebuilt with
+// its gauges and the level rule, the shine started. Goal: under 1 ms.
+//
+//   build/bench/garage_bench --benchmark_min_time=1
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/DataDecode.h"
+#include "app/HomePage.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Director.h"
+#include "engine/gfx/ClippingNode.h"
+#include "engine/gfx/SpriteFrameCache.h"
+#include "engine/io/FileUtils.h"
+#include "engine/testing/HeadlessDriver.h"
+#include "garage/GameScene.h"
+#include "garage/wexUISp.h"
+#include "gui/MySprite.h"
+#include "record/GameData.h"
+
+using namespace engine;
+
+namespace {
+
+void BM_WashStageCompletes(benchmark::State& state) {
+    auto& files = FileUtils::getInstance();
+    files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
+    files.addSearchPath("english");
+    char pattern[] = "/tmp/garage_bench_XXXXXX";
+    files.setWritablePath(mkdtemp(pattern));
+    wex_RegisterDataDecode();
+    HeadlessDriver driver;
+    for (const auto& sheet : HomePage::kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet[0], sheet[1]);
+    GameData* data = GameData::getInstance();
+    data->setHeiBian(true);
+    data->setLevelNumGX(false);
+    data->setHomePageNum(3);
+    data->setTotalMoney(1 << 30);
+    Director::getInstance()->runWithScene(GameScene::createScene());
+    driver.step(1);
+    GameScene* garage = dynamic_cast<GameScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+    if (!garage || !garage->getSponge()) return state.SkipWithError("no garage");
+    // The sponge rests on the car for the whole run.
+    const Rect car = wexUISp::getBoundingBoxNode(garage->getCarNode(), 0.9f, 0.8f);
+    MySprite* sponge = garage->getSponge();
+    sponge->setPosition(sponge->getParent()->convertToNodeSpace(Vec2(car.getMidX(), car.getMidY())));
+    for (auto _ : state) {
+        state.PauseTiming();
+        data->setNumberClean1(4);
+        data->setTotalExperience(0);
+        sponge->touchBeganFunc(nullptr, nullptr);
+        sponge->setPosition(sponge->getParent()->convertToNodeSpace(Vec2(car.getMidX(), car.getMidY())));
+        for (Node* child : garage->getDirtOverlay()->getChildren()) child->setOpacity(5);
+        state.ResumeTiming();
+
+        garage->update(1.f / 60.f);
+
+        state.PauseTiming();
+        if (data->getNumberClean1() != 5) state.SkipWithError("the stage did not complete");
+        sponge->touchEndedFunc(nullptr, nullptr);
+        driver.step(1);  // the old panel goes, the labels and the shine run a frame
+        AutoreleasePool::current().drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WashStageCompletes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
