@@ -20,6 +20,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/io/MissingResources.h"
 #include "engine/testing/HeadlessDriver.h"
+#include "engine/ui/Button.h"
 #include "gui/wexUIHelpers.h"
 
 namespace garage_desktop {
@@ -41,10 +42,16 @@ std::vector<Node*> matches(const std::string& name, bool visibleOnly) {
     return out;
 }
 
-// The picture a node draws: the sprite frame or file it was made from.
+// The picture a node draws: the sprite frame or file it was made from; for a push button,
+// the picture of the state it shows now.
 bool showsPicture(const Node* n, const std::string& picture) {
     if (auto* s = dynamic_cast<const Sprite*>(n)) return s->getResourceName() == picture;
     if (auto* s = dynamic_cast<const Scale9Sprite*>(n)) return s->getResourceName() == picture;
+    if (auto* b = dynamic_cast<const ui::Button*>(n)) {
+        const Sprite* shown = b->getRenderer(b->getDisplayedState());
+        if (!shown) shown = b->getRenderer(ui::Button::State::NORMAL);
+        return shown && shown->getResourceName() == picture;
+    }
     return false;
 }
 

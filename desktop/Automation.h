@@ -7,8 +7,9 @@
 //   tap X Y | press X Y | move X Y | release X Y           touches at design points
 //   drag X1 Y1 X2 Y2 FRAMES | tap-node NAME | key back
 //   tap-frame NAME [K]                                     taps the K-th (1 = first, the
-//        default) visible node whose picture is the sprite frame or file NAME, front-most
-//        first, at its centre in the scene; answers "ok tap-frame X,Y"
+//        default) visible node whose picture is the sprite frame or file NAME (for a push
+//        button, the picture of the state it shows), front-most first, at its centre in
+//        the scene; answers "ok tap-frame X,Y"
 //   scene | find NAME | tree | screenshot FILE | missing | log N
 //   find-frame NAME                                        the visible nodes whose picture
 //        is NAME, front-most first (the order tap-frame counts in):

@@ -528,6 +528,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Director* d = Director::getInstance();
+    // The game asks for its own frame size when it launches; a size given on the command
+    // line wins over it, in a window as headless.
+    if (opt.width && opt.height)
+        if (GLView* view = d->getOpenGLView()) view->setFrameSize(float(opt.width), float(opt.height));
     if (monkey) {
         exitCode = runMonkey(opt, automation);
     } else if (opt.startupReport) {

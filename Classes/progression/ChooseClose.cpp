@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "garage/GameScene.h"
+#include "garage/wexUISp.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
 #include "gui/MySpritel.h"
@@ -73,11 +74,11 @@ bool ChooseClose::init() {
     data->setButtonTouch(true);
     data->setHomePageNum(4);
 
-    // 4: background. The static level panel (wexUISp::starSprite()) joins the scene here once
-    // the level panel exists.
+    // 4: background and the static level panel
     Sprite* background = Sprite::create("xuanchejiemian_1.jpg");
     background->setPosition(perVec2(0.5f, 0.5f));
     addChild(background);
+    addChild(wexUISp::starSprite());
 
     // 5: board and title
     Sprite* board = Sprite::create("new_saiche_1_1.png");

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "garage/GameScene.h"
+#include "garage/wexUISp.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
 #include "gui/wexUIHelpers.h"
@@ -429,11 +430,7 @@ void StartGame::update(float) {
 
 // --- the level panel
 
-Node* StartGame::levelPanel() {
-    // The static level panel (wexUISp::starSprite) is not built yet: the showroom shows
-    // none, and every place that rebuilds it already replaces whatever panel there is.
-    return nullptr;
-}
+Node* StartGame::levelPanel() { return wexUISp::starSprite(); }
 
 float StartGame::levelPanelWidth() const {
     if (Node* panel = m_starNode.get()) return panel->getContentSize().width;

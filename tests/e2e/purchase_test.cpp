@@ -55,7 +55,9 @@ TEST(RunnerPurchase, BuyAnOrnamentWithExactlyItsPriceThenEarnCoinsWithAVideo) {
     EXPECT_EQ(runner.send("get button"), "ok 4");
     EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
 
-    // Car 1's second ornament: 500 coins. Item buttons are found by their names.
+    // Car 1's second ornament: 500 coins. Item buttons are found by their names and by
+    // the picture they show.
+    EXPECT_EQ(runner.send("find-frame decoration37.png").rfind("ok 1 ", 0), 0u);
     ASSERT_TRUE(ok(runner.send("tap-node color37")));
     EXPECT_EQ(runner.send("get buyBarcode"), "ok 37");
     EXPECT_EQ(runner.send("get buyMoney"), "ok 500");

@@ -46,7 +46,9 @@ TEST_F(HeadlessFrames, TwentyThousandFramesKeepResidentMemoryFlat) {
     runFrames(0, 1000);  // warm-up: shaders, uploads, the allocator's first pools
     const long before = residentKiB();
     ASSERT_GT(before, 0);
-    runFrames(1000, 20000);
+    // Memory is not measured under the sanitizers (their allocators hold freed memory), so
+    // there a short run only checks that the frames draw.
+    runFrames(1000, testing_support::kResidentMemoryIsMeaningful ? 20000 : 2000);
     const long after = residentKiB();
     // An unflushed driver grows by tens of KiB a frame (hundreds of MiB over this run).
     if (testing_support::kResidentMemoryIsMeaningful) {

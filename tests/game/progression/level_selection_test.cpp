@@ -117,6 +117,8 @@ TEST_F(LevelSelectionTest, AClickedOrCancelledVideoGrantsNothing) {
 }
 
 TEST_F(LevelSelectionTest, ExperienceOfTheNextLevelShowsTheNoticeOnceAndDismissingItRebuildsTheScene) {
+    // The level panel's one-time experience conversion has run (it would rescale what is left).
+    record()->setLevelNumGX(false);
     record()->setLevelNum(2);
     record()->setTotalExperience(250);
     ChooseClose* c = open();

@@ -168,7 +168,7 @@ TEST_F(StartGameTest, SwipesBeyondFiftyPointsChangeTheCar) {
         {"51 left on the card", -51.f, Vec2(640, 330), 2, true},
         {"50 right is a tap", 50.f, Vec2(640, 330), 1, false},
         {"-50 is a tap", -50.f, Vec2(640, 330), 1, false},
-        {"51 right on the background", 51.f, Vec2(60, 650), 4, true},
+        {"51 right on the background", 51.f, Vec2(300, 120), 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
