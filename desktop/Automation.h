@@ -41,6 +41,11 @@
 // counts are refused with an error. An empty NAME is an error. A line longer than the
 // runner's input limit is answered "error line too long ..." with only its start.
 //
+// The runner's monkey (--monkey N --seed S, see the usage text) sends its random events as
+// these same lines (tap, press, frames, release, drag, key back, background, foreground,
+// ads ...); a report of a broken invariant lists them as the monkey labels them, with
+// "tap-visible K" resolved to the tap it made.
+//
 // A command may need frames to pass (tap, wait, frames, drag). begin() starts it and
 // returns the answer at once when none are needed; otherwise the runner draws frames and
 // calls afterFrame() after each until it returns the answer. Headless, the runner draws

@@ -29,6 +29,15 @@ const char* usageText() {
            "  --screenshots DIR     headless: a screenshot of each scene it passes through\n"
            "  --seconds S           headless run length without --driver/--script (default 8)\n"
            "  --startup-report      headless: print start-up timings, stop when the home page is full\n"
+           "  --monkey N            headless soak: N random events (taps, presses, drags, swipes,\n"
+           "                        the back key, background and foreground, ad reports and\n"
+           "                        profiles) with frames between, the record's invariants\n"
+           "                        checked after each; the back key's end of the app starts\n"
+           "                        it again on the same data folder. With --seed S the same\n"
+           "                        events again (without, a seed is chosen and reported). A\n"
+           "                        broken invariant stops it with the seed, the event number\n"
+           "                        and the last 50 events on standard error, exit code 1\n"
+           "  --monkey-fault-at K   the monkey's self-test: stores coins of -1 before event K\n"
            "  --size WxH            window frame size\n"
            "  --title TEXT          window title\n";
 }
@@ -81,10 +90,21 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         }
+        else if (a == "--monkey" || a == "--monkey-fault-at") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            long long n = std::strtoll(v.c_str(), &end, 10);
+            if (v.empty() || !end || *end || n < 1) { error = a + " needs a count of 1 or more"; return false; }
+            (a == "--monkey" ? o.monkeyEvents : o.monkeyFaultAt) = n;
+        }
         else if (a == "--startup-report") o.startupReport = true;
         else if (a == "--title") { if (!value(o.title)) return false; }
         else if (a == "--help" || a == "-h") o.help = true;
         else { error = "unknown option " + a; return false; }
+    }
+    if (o.monkeyEvents > 0 && (o.driver || !o.script.empty() || o.startupReport || o.windowed)) {
+        error = "--monkey runs headless on its own: not with --driver, --script, --startup-report or --window";
+        return false;
     }
     return true;
 }

@@ -23,6 +23,8 @@ struct Options {
     bool startupReport = false;    ///< headless: report start-up timings and stop at the full bar
     int width = 0, height = 0;     ///< frame size; 0: the game's own choice
     std::string title;
+    long long monkeyEvents = 0;    ///< headless: this many random events, the invariants after each
+    long long monkeyFaultAt = 0;   ///< the monkey's self-test: an out-of-range value before this event
     bool help = false;
 };
 

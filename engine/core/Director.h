@@ -46,6 +46,7 @@ public:
     Scene* getRunningScene() const { return m_runningScene.get(); }
     /// True while a replacement waits for the next frame.
     bool hasPendingScene() const { return m_nextScene.get() != nullptr; }
+    Scene* getPendingScene() const { return m_nextScene.get(); }
 
     /// Asks the main loop to stop; the running scene is ended at the next frame.
     void end();

@@ -1,12 +1,21 @@
 #include "engine/core/Scene.h"
 
+#include <atomic>
+
 #include "engine/core/Director.h"
 #include "engine/core/RenderQueue.h"
 #include "engine/input/EventDispatcher.h"
 
 namespace engine {
 
+namespace {
+std::atomic<long> g_liveScenes{0};
+}  // namespace
+
+long Scene::liveScenes() { return g_liveScenes.load(std::memory_order_relaxed); }
+
 Scene::Scene() {
+    g_liveScenes.fetch_add(1, std::memory_order_relaxed);
     m_ignoreAnchor = true;
     m_anchorPoint = Vec2::ANCHOR_MIDDLE;
 }
@@ -15,6 +24,7 @@ Scene::~Scene() {
     // Children go first, while the scene's systems (the physics world) still exist.
     removeAllChildrenWithCleanup(true);
     m_system.reset();
+    g_liveScenes.fetch_sub(1, std::memory_order_relaxed);
 }
 
 Scene* Scene::create() { return createAutoreleased<Scene>(); }

@@ -36,6 +36,9 @@ public:
     /// Called by the director once per frame.
     void updateSystems(float dt);
 
+    /// Number of scenes alive (the runner's soak checks that old scenes go).
+    static long liveScenes();
+
     Scene();
 
 protected:

@@ -1,0 +1,303 @@
+// The runner's monkey: its events come from the seed alone, its checks catch what they are
+// for (values out of range, a scene or nodes left behind), and a broken invariant stops the
+// run with the seed, the event number and the events before it, the same again on replay.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunnerProcess.h"
+#include "desktop/Monkey.h"
+#include "desktop/MonkeyEvents.h"
+#include "desktop/RecordInvariants.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/testing/HeadlessDriver.h"
+#include "support/EngineReset.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace garage_desktop;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> labels(uint64_t seed, int count) {
+    MonkeyEvents events(seed);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(events.next().label);
+    return out;
+}
+
+TEST(MonkeyEvents, ASeedGivesTheSameEventsAndAnotherSeedOthers) {
+    EXPECT_EQ(labels(11, 3000), labels(11, 3000));
+    EXPECT_NE(labels(11, 50), labels(12, 50));
+}
+
+TEST(MonkeyEvents, EveryKindComesOnScreenWithFramesAfterAndOnlyWhatReachesAPausedApp) {
+    MonkeyEvents events(3);
+    std::map<std::string, int> kinds;
+    bool background = false;
+    for (int i = 0; i < 5000; ++i) {
+        MonkeyEvent e = events.next();
+        std::istringstream words(e.label);
+        std::string kind;
+        words >> kind;
+        if (kind == "ads") {
+            std::string second;
+            words >> second;
+            kind += second == "report" ? " report" : " profile";
+        }
+        ++kinds[kind];
+        ASSERT_FALSE(e.lines.empty());
+        EXPECT_EQ(e.lines.back().rfind("frames ", 0), 0u) << e.label;
+        if (background) {
+            EXPECT_TRUE(kind == "foreground" || kind == "ads report" || kind == "frames") << e.label;
+        }
+        if (kind == "background") background = true;
+        if (kind == "foreground") background = false;
+        EXPECT_EQ(background, events.inBackground());
+        for (const std::string& line : e.lines) {
+            std::istringstream in(line);
+            std::string verb;
+            in >> verb;
+            if (verb != "tap" && verb != "press" && verb != "release" && verb != "drag") continue;
+            int x = -1, y = -1;
+            while (in >> x >> y) {
+                EXPECT_TRUE(x >= 0 && x < MonkeyEvents::kWidth && y >= 0 && y < MonkeyEvents::kHeight) << line;
+                if (verb == "drag") break;  // the frame count follows the second point
+            }
+        }
+    }
+    for (const char* kind : {"tap", "tap-visible", "short-press", "long-press", "drag", "key", "background",
+                             "foreground", "ads report", "ads profile", "frames"})
+        EXPECT_GT(kinds[kind], 0) << kind;
+}
+
+// A record that holds: what a fresh store reads, after the first garage visit.
+std::map<std::string, std::string> soundRecord() {
+    std::string first, second;
+    for (int i = 0; i < 200; ++i) first += (i == 5 ? "0," : "-1,");
+    for (int i = 0; i < 100; ++i) second += "-1,";
+    std::map<std::string, std::string> r = {
+        {"totalMoney", "200"}, {"totalExperience", "0"}, {"levelNum", "1"}, {"homePageNum", "1"},
+        {"carNum", "1"},       {"numberCar", "1"},       {"firstTheGame", "false"}, {"firstTheGameOne", "false"},
+        {"DecorationPrice", first}, {"DecorationPrice5", second},
+    };
+    for (int car = 1; car <= 4; ++car) {
+        const std::string n = std::to_string(car);
+        for (const char* key : {"numberClean", "numberRepairCar", "numberGasolineCar", "informationOne",
+                                "informationTwo", "informationThree"})
+            r[key + n] = "5";
+        r["numberUnlock" + n] = "2";
+        r["numberBuy" + n] = "1";
+    }
+    return r;
+}
+
+std::vector<std::string> faultsOf(const std::map<std::string, std::string>& record) {
+    return recordFaults([&record](const std::string& key) -> std::optional<std::string> {
+        auto it = record.find(key);
+        if (it == record.end()) return std::nullopt;
+        return it->second;
+    });
+}
+
+TEST(RecordInvariants, ASoundRecordHoldsAndEachValueOutOfItsRangeIsNamed) {
+    EXPECT_TRUE(faultsOf(soundRecord()).empty());
+    {
+        // before the first garage visit neither ownership list exists
+        auto fresh = soundRecord();
+        fresh.erase("DecorationPrice");
+        fresh.erase("DecorationPrice5");
+        fresh["firstTheGame"] = fresh["firstTheGameOne"] = "true";
+        EXPECT_TRUE(faultsOf(fresh).empty());
+    }
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "0,";
+    struct Case {
+        const char* key;
+        std::string value;  // "" removes the key
+        const char* fault;
+    } cases[] = {
+        {"totalMoney", "-1", "totalMoney = -1, not at least 0"},
+        {"totalExperience", "-40", "totalExperience = -40"},
+        {"levelNum", "0", "levelNum = 0, not at least 1"},
+        {"levelNum", "two", "levelNum is not a number"},
+        {"homePageNum", "5", "homePageNum = 5, not 1 to 4"},
+        {"homePageNum", "0", "homePageNum = 0"},
+        {"carNum", "5", "carNum = 5"},
+        {"numberClean3", "6", "numberClean3 = 6, not 0 to 5"},
+        {"numberGasolineCar4", "-1", "numberGasolineCar4 = -1"},
+        {"informationTwo2", "0", "informationTwo2 = 0, not 1 to 5"},
+        {"numberBuy1", "3", "numberBuy1 = 3, not 1 to 2"},
+        {"DecorationPrice", "0,1,", "DecorationPrice entry 1 is '1'"},
+        {"DecorationPrice", "0,-1", "DecorationPrice does not end with a comma"},
+        {"DecorationPrice", "0,-1,", "DecorationPrice holds 2 entries"},
+        {"DecorationPrice5", hundred.substr(2), "DecorationPrice5 holds 99 entries"},
+        {"DecorationPrice5", "", "DecorationPrice5 is missing though firstTheGameOne is false"},
+    };
+    for (const Case& c : cases) {
+        auto record = soundRecord();
+        if (c.value.empty()) record.erase(c.key);
+        else record[c.key] = c.value;
+        auto faults = faultsOf(record);
+        ASSERT_EQ(faults.size(), 1u) << c.key << "=" << c.value;
+        EXPECT_TRUE(contains(faults[0], c.fault)) << faults[0];
+    }
+    {
+        // a purchase writes the first list with 100 entries, the second holding the rest
+        auto record = soundRecord();
+        record["DecorationPrice"] = hundred;
+        EXPECT_TRUE(faultsOf(record).empty());
+    }
+}
+
+class LayerA : public engine::Layer {};
+class LayerB : public engine::Layer {};
+
+template <class L>
+engine::Scene* sceneWith(int extraNodes = 0) {
+    auto* scene = engine::Scene::create();
+    auto* layer = new L();
+    layer->autorelease();
+    scene->addChild(layer);
+    for (int i = 0; i < extraNodes; ++i) layer->addChild(engine::Node::create());
+    return scene;
+}
+
+class SceneWatchTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::test::resetEngineState(); }
+    void show(engine::Scene* scene) {
+        engine::Director::getInstance()->replaceScene(scene);
+        driver.step();
+    }
+    engine::HeadlessDriver driver;
+    SceneWatch watch;
+};
+
+TEST_F(SceneWatchTest, ScenesThatGoCleanlyPassAndALeftNodeOrSceneIsCaught) {
+    engine::Director::getInstance()->runWithScene(sceneWith<LayerA>());
+    driver.step();
+    EXPECT_TRUE(watch.check().empty());
+    // the nodes inside a scene may differ from one visit to the next
+    show(sceneWith<LayerB>(3));
+    EXPECT_TRUE(watch.check().empty());
+    show(sceneWith<LayerA>(5));
+    EXPECT_TRUE(watch.check().empty());
+
+    // a node the scene before kept alive, outside every scene
+    engine::Node* kept = engine::Node::create();
+    kept->retain();
+    show(sceneWith<LayerB>());
+    auto faults = watch.check();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_TRUE(contains(faults[0], "1 more nodes outside the scenes after entering LayerB")) << faults[0];
+    kept->release();
+
+    // an old scene kept alive
+    engine::Scene* old = engine::Director::getInstance()->getRunningScene();
+    old->retain();
+    show(sceneWith<LayerA>());
+    faults = watch.check();
+    ASSERT_FALSE(faults.empty());
+    EXPECT_TRUE(contains(faults[0], "2 scenes alive, 1 expected (running LayerA)")) << faults[0];
+    old->release();
+    EXPECT_TRUE(watch.check().empty());
+}
+
+// --- the monkey in the runner
+
+struct MonkeyRun {
+    int exitCode = -1;
+    std::string errors;
+    std::vector<std::string> events;  // the "#n ..." lines of the report
+};
+
+MonkeyRun runMonkey(const std::vector<std::string>& args, const std::string& dataDir) {
+    std::vector<std::string> all = {"--no-java", "--data-dir", dataDir};
+    all.insert(all.end(), args.begin(), args.end());
+    auto runner = RunnerProcess::plain(all);
+    MonkeyRun run;
+    if (!runner->started()) return run;
+    run.exitCode = runner->waitExit();
+    run.errors = runner->errors();
+    std::istringstream lines(run.errors);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("monkey:   #", 0) == 0) run.events.push_back(line.substr(10));
+    return run;
+}
+
+class MonkeyRunner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("garage-monkey-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        fs::create_directories(base);
+    }
+    void TearDown() override { fs::remove_all(base); }
+    std::string folder(const std::string& name) { return (base / name).string(); }
+    fs::path base;
+};
+
+TEST_F(MonkeyRunner, APlantedFaultStopsTheRunWithSeedEventAndTheLastFiftyEventsTheSameOnReplay) {
+    MonkeyRun first = runMonkey({"--monkey", "400", "--seed", "7", "--monkey-fault-at", "120"}, folder("a"));
+    ASSERT_EQ(first.exitCode, 1) << first.errors;
+    EXPECT_TRUE(contains(first.errors, "monkey: invariant broken at event 120 of 400, seed 7")) << first.errors;
+    EXPECT_TRUE(contains(first.errors, "totalMoney = -1, not at least 0")) << first.errors;
+    EXPECT_TRUE(contains(first.errors, "replay: --monkey 120 --seed 7")) << first.errors;
+    ASSERT_EQ(first.events.size(), 50u) << first.errors;
+    EXPECT_EQ(first.events.front().rfind("#71 ", 0), 0u) << first.events.front();
+    EXPECT_EQ(first.events.back().rfind("#120 ", 0), 0u) << first.events.back();
+
+    MonkeyRun again = runMonkey({"--monkey", "400", "--seed", "7", "--monkey-fault-at", "120"}, folder("b"));
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.events, first.events);
+
+    MonkeyRun other = runMonkey({"--monkey", "400", "--seed", "8", "--monkey-fault-at", "120"}, folder("c"));
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_NE(other.events, first.events);
+}
+
+TEST_F(MonkeyRunner, AValueSetOutOfRangeThroughTheProtocolIsCaughtBeforeTheFirstEvent) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* fault;
+    } cases[] = {
+        {"homePageNum", "9", "homePageNum = 9, not 1 to 4"},
+        {"numberRepairCar2", "-2", "numberRepairCar2 = -2, not 0 to 5"},
+        {"DecorationPrice5", "0,0,3,", "DecorationPrice5 entry 2 is '3'"},
+    };
+    for (const Case& c : cases) {
+        const std::string data = folder(c.key);
+        {
+            RunnerProcess driver({"--no-java", "--data-dir", data});
+            ASSERT_TRUE(driver.started());
+            EXPECT_EQ(driver.send(std::string("set ") + c.key + " " + c.value).rfind("ok", 0), 0u) << c.key;
+            EXPECT_EQ(driver.quit(), 0);
+        }
+        MonkeyRun run = runMonkey({"--monkey", "50", "--seed", "2"}, data);
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_TRUE(contains(run.errors, "invariant broken at event 0 of 50, seed 2")) << run.errors;
+        EXPECT_TRUE(contains(run.errors, c.fault)) << run.errors;
+    }
+}
+
+TEST_F(MonkeyRunner, ARunThatHoldsEndsWithASummaryAndStartsTheGameAgainAfterTheBackKey) {
+    MonkeyRun run = runMonkey({"--monkey", "1500", "--seed", "1"}, folder("a"));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "monkey: 1500 events, seed 1: every invariant held")) << run.errors;
+    // seed 1 ends the game with the back key in the garage more than once
+    EXPECT_FALSE(contains(run.errors, "; 0 restarts;")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "GameScene=")) << run.errors;
+}
+
+}  // namespace
