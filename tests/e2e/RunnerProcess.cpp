@@ -137,9 +137,9 @@ void RunnerProcess::closeAnswers() {
     m_out = -1;
 }
 
-int RunnerProcess::waitExit() {
+int RunnerProcess::waitExit(int seconds) {
     if (m_pid <= 0) return -1;
-    for (int i = 0; i < 6000; ++i) {  // a minute: dead or hung
+    for (int i = 0; i < seconds * 100; ++i) {
         int status = 0;
         pid_t r = waitpid(m_pid, &status, WNOHANG);
         if (r == m_pid) {

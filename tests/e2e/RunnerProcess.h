@@ -33,8 +33,8 @@ public:
     /// Closes the end the answers are read from, as a reader that went away.
     void closeAnswers();
     /// Waits for the runner to end: its exit code, 128 + the signal that killed it, or -1
-    /// when it is still running after a minute.
-    int waitExit();
+    /// when it is still running after `seconds`.
+    int waitExit(int seconds = 60);
     /// What the runner wrote to standard error (runs made by plain()).
     std::string errors() const;
     /// Resident memory of the runner in KiB (from /proc), -1 when it cannot be read.

@@ -226,7 +226,9 @@ MonkeyRun runMonkey(const std::vector<std::string>& args, const std::string& dat
     auto runner = RunnerProcess::plain(all);
     MonkeyRun run;
     if (!runner->started()) return run;
-    run.exitCode = runner->waitExit();
+    // A monkey run is a few thousand frames at most; a sanitizer build on a small machine
+    // takes minutes for them.
+    run.exitCode = runner->waitExit(540);
     run.errors = runner->errors();
     std::istringstream lines(run.errors);
     for (std::string line; std::getline(lines, line);)
