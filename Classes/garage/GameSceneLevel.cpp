@@ -24,6 +24,7 @@
 #include "garage/GameScene.h"
 #include "garage/LevelPanel.h"
 #include "garage/wexUISp.h"
+#include "gui/TouchBlocker.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
 #include "gui/wexUIHelpers.h"
@@ -189,14 +190,7 @@ void GameScene::showLevelUpDialog() {
     stopScrub(true);
     if (Node* old = m_levelUpDialog.get()) old->removeFromParentAndCleanup(true);
     const Size screen = Director::getInstance()->getVisibleSize();
-    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, kDarkAlpha), screen.width, screen.height);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    layer->setPosition(perVec2(0.5f, 0.5f));
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    LayerColor* layer = createTouchBlocker(Color4B(0, 0, 0, kDarkAlpha));
 
     Sprite* rays = picture("tankuang_2_1.png");
     rays->setPosition(Vec2(640.f, screen.height * 0.5763889f));

@@ -18,6 +18,7 @@
 #include "engine/io/UserDefault.h"
 #include "garage/CatalogItems.h"
 #include "garage/GameScene.h"
+#include "gui/TouchBlocker.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
 #include "gui/wexUIHelpers.h"
@@ -48,16 +49,7 @@ void click() { onVoice("audio/click.wav", GameData::getInstance()->getBackgroudM
 
 // A colour layer over the whole screen that claims and swallows every touch.
 LayerColor* dialogLayer(uint8_t alpha) {
-    const Size screen = Director::getInstance()->getVisibleSize();
-    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, alpha), screen.width, screen.height);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    layer->setPosition(perVec2(0.5f, 0.5f));
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
-    return layer;
+    return createTouchBlocker(Color4B(0, 0, 0, alpha));
 }
 
 // The standard panel of a dark dialog.

@@ -32,6 +32,7 @@
 #include "garage/Destinations.h"
 #include "garage/GameScene.h"
 #include "garage/wexUISp.h"
+#include "gui/TouchBlocker.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
 #include "gui/MySpritel.h"
@@ -82,16 +83,7 @@ void effect(const char* path) { onVoice(path, effectsOn()); }
 
 // A colour layer over the whole screen that claims and swallows every touch.
 LayerColor* blockingLayer(uint8_t alpha) {
-    const Size screen = Director::getInstance()->getVisibleSize();
-    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, alpha), screen.width, screen.height);
-    layer->setIgnoreAnchorPointForPosition(false);
-    layer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    layer->setPosition(perVec2(0.5f, 0.5f));
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
-    return layer;
+    return createTouchBlocker(Color4B(0, 0, 0, alpha));
 }
 
 // The picture inside an overlay's clipping node, whose opacity draws the state.

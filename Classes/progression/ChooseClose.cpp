@@ -4,6 +4,7 @@
 
 #include "garage/GameScene.h"
 #include "garage/wexUISp.h"
+#include "gui/TouchBlocker.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
 #include "gui/MySpritel.h"
@@ -37,13 +38,8 @@ const Color3B kGrey(166, 166, 166);
 
 // A layer over the whole screen at z 1000 that claims and swallows every touch.
 LayerColor* touchBlocker(Node* owner, uint8_t alpha) {
-    const Size visible = Director::getInstance()->getVisibleSize();
-    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, alpha), visible.width, visible.height);
+    LayerColor* layer = createTouchBlocker(Color4B(0, 0, 0, alpha));
     owner->addChild(layer, 1000);
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, layer);
     return layer;
 }
 

@@ -8,7 +8,7 @@
 #include "platform/CAdsDelegate.h"
 #include "platform/CPlatformDelegate.h"
 #include "platform/RewardedVideo.h"
-#include "progression/TouchBlocker.h"
+#include "gui/TouchBlocker.h"
 #include "record/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"

@@ -14,7 +14,7 @@
 #include "platform/CPlatformDelegate.h"
 #include "platform/RewardedVideo.h"
 #include "progression/LuckyLayer.h"
-#include "progression/TouchBlocker.h"
+#include "gui/TouchBlocker.h"
 #include "record/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"

@@ -7,7 +7,7 @@
 #include "gui/MySprite.h"
 #include "gui/wexUIHelpers.h"
 #include "progression/StartGame.h"
-#include "progression/TouchBlocker.h"
+#include "gui/TouchBlocker.h"
 #include "record/GameData.h"
 #include "engine/core/Director.h"
 #include "engine/core/InstantActions.h"

@@ -1,6 +1,6 @@
 // A colour layer over the whole screen that claims and swallows every touch: the cover the
-// showroom and the lucky wheel put up while something runs that taps must not disturb
-// (a slide, a spin, a video, a collection), and the dimmed back of their notices.
+// scenes put up while something runs that taps must not disturb (a slide, a spin, a video,
+// a service) and the dimmed back of their dialogs and notices.
 #pragma once
 
 #include "engine/core/Scene.h"

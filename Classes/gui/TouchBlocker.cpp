@@ -1,4 +1,4 @@
-#include "progression/TouchBlocker.h"
+#include "gui/TouchBlocker.h"
 
 #include "engine/core/Director.h"
 #include "engine/input/EventDispatcher.h"
