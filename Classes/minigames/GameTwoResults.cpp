@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/Director.h"
 #include "engine/core/IntervalActions.h"
 #include "engine/gfx/LabelAtlas.h"
 #include "engine/gfx/ParticleSystem.h"
 #include "engine/gfx/Sprite.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/EventListener.h"
 #include "gui/Common.h"
 #include "gui/MySprite.h"
+#include "gui/TouchBlocker.h"
 #include "gui/wexUIHelpers.h"
 #include "minigames/GameTwo.h"
 #include "minigames/RunExit.h"
@@ -68,17 +66,10 @@ void GameTwo::payOut() {
 
 void GameTwo::buildResults() {
     // The overlay swallows every touch, so nothing of the run below reacts.
-    LayerColor* overlay = LayerColor::create(Color4B(0, 0, 0, 178), perVec2(1.f, 1.f).x, perVec2(1.f, 1.f).y);
-    overlay->setIgnoreAnchorPointForPosition(false);
-    overlay->setAnchorPoint(Vec2(0.5f, 0.5f));
-    overlay->setPosition(perVec2(0.5f, 0.5f));
+    LayerColor* overlay = createTouchBlocker(Color4B(0, 0, 0, 178));
     overlay->setScale(1.125f);
     addChild(overlay, 1000);
     m_overlay = overlay;
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, overlay);
 
     Sprite* panel = Sprite::createWithSpriteFrameName("tankuang_1_4.png");
     panel->setPosition(perVec2(0.5f, 0.62f, overlay));

@@ -6,6 +6,7 @@
 
 #include "gui/Common.h"
 #include "gui/MySprite.h"
+#include "gui/TouchBlocker.h"
 #include "gui/wexUIHelpers.h"
 #include "minigames/FKSprite.h"
 #include "minigames/ClickSound.h"
@@ -13,13 +14,11 @@
 #include "minigames/RoadRace.h"
 #include "platform/FullAdsHandler.h"
 #include "record/GameData.h"
-#include "engine/core/Director.h"
 #include "engine/core/InstantActions.h"
 #include "engine/core/IntervalActions.h"
 #include "engine/gfx/LabelAtlas.h"
 #include "engine/gfx/ParticleSystem.h"
 #include "engine/gfx/Sprite.h"
-#include "engine/input/EventDispatcher.h"
 
 using namespace engine;
 
@@ -39,18 +38,11 @@ std::string format(const char* fmt, int a) {
 constexpr Vec2 kAttributeOffsets[3] = {{-130.f, 45.f}, {-130.f, 0.f}, {-130.f, -45.f}};
 const char* const kAttributeLabels[3] = {"xinxikuang_2_1.png", "xinxikuang_2_2.png", "xinxikuang_2_3.png"};
 
-// A colour layer over the whole screen that claims and swallows every touch.
+// The dimmed cover of the results, a little larger than the screen, over the frozen course.
 LayerColor* blockingOverlay(Node* owner) {
-    LayerColor* overlay = LayerColor::create(Color4B(0, 0, 0, 178), perVec2(1, 1).x, perVec2(1, 1).y);
-    overlay->setIgnoreAnchorPointForPosition(false);
-    overlay->setAnchorPoint(Vec2(0.5f, 0.5f));
-    overlay->setPosition(perVec2(0.5f, 0.5f));
+    LayerColor* overlay = createTouchBlocker(Color4B(0, 0, 0, 178));
     overlay->setScale(1.125f);
     owner->addChild(overlay, 1000);
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, overlay);
     return overlay;
 }
 
