@@ -241,7 +241,7 @@ PhysicsShapeEdgeBox::PhysicsShapeEdgeBox(const Size& size, const PhysicsMaterial
     : PhysicsShape(Type::EDGE_BOX, material, offset), m_size(size), m_border(border) {
     float w = size.width / 2, h = size.height / 2;
     m_points = {offset + Vec2(-w, -h), offset + Vec2(w, -h), offset + Vec2(w, h), offset + Vec2(-w, h)};
-    m_radius = border / 2;
+    m_radius = border;
     updateGeometry(Vec2(1.f, 1.f));
 }
 

@@ -92,7 +92,7 @@ public:
     const std::vector<Vec2>& getPoints() const { return m_points; }
     /// The offset the shape was created with (a circle's centre).
     const Vec2& getOffset() const { return m_offset; }
-    /// Circle radius; polygon edge radius; edge box: half the border width.
+    /// Circle radius; polygon edge radius; edge box: the border.
     float getRadius() const { return m_radius; }
     /// False when the geometry cannot be simulated (see the top of this file).
     bool isUsable() const { return m_usable; }
@@ -156,8 +156,9 @@ private:
 class PhysicsShapeEdgeBox : public PhysicsShape {
 public:
     /// The outline of a rectangle of `size` centred on `offset`, as four edges that are
-    /// each a band `border` points thick, centred on the rectangle's sides. It has no area
-    /// and no mass: made for the ground and walls of non-dynamic bodies.
+    /// each a rounded segment of radius `border` along a side of the rectangle: a band
+    /// 2 x `border` thick, reaching `border` outside the rectangle. It has no area and no
+    /// mass: made for the ground and walls of non-dynamic bodies.
     static PhysicsShapeEdgeBox* create(const Size& size,
                                        const PhysicsMaterial& material = PHYSICSSHAPE_MATERIAL_DEFAULT,
                                        float border = 1.f, const Vec2& offset = Vec2::ZERO);

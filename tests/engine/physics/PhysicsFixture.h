@@ -43,15 +43,15 @@ protected:
         return n;
     }
 
-    /// A wide static ground whose top surface is at y = 0: an edge box centred at y = -60,
-    /// 100 high, with borders 20 thick, so its top band reaches from y = -20 to y = 0.
+    /// A wide static ground whose top surface is at y = 0: an edge box centred at y = -70,
+    /// 100 high, with a border of 20, so its top band reaches from y = -40 to y = 0.
     engine::Node* addGround(uint32_t category = 0xFFFFFFFFu, uint32_t collision = 0xFFFFFFFFu,
                             uint32_t contact = 0u) {
         auto* body = engine::PhysicsBody::createEdgeBox(engine::Size(4000, 100), engine::PhysicsMaterial(1, 0, 0.5f), 20);
         body->setCategoryBitmask(category);
         body->setCollisionBitmask(collision);
         body->setContactTestBitmask(contact);
-        engine::Node* n = addNode(body, engine::Vec2(0, -60));
+        engine::Node* n = addNode(body, engine::Vec2(0, -70));
         n->setTag(10);
         return n;
     }
