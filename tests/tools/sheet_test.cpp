@@ -2,6 +2,8 @@
 // (trim rectangle, offset, clockwise rotation) must give back the original pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tools/baker/Sheets.h"
 #include "tools/common/ImageIo.h"
 #include "tools/common/Plist.h"
@@ -136,5 +138,48 @@ TEST(Sheet, BakedSheetTexturesAreScrambledAndTheirFramesMatchTheFileTwins) {
         EXPECT_NE(lp.find("frames")->find("goumai_3.png"), nullptr);
         ASSERT_TRUE(tools::readFile(root + "/" + lang + "/language.png", bytes));
         EXPECT_EQ(tools::isScrambled(bytes), std::string(lang) == "chinese");
+    }
+}
+
+TEST(Sheet, EveryRegionIsRingedByItsOwnEdgePixels) {
+    // Opaque frames, one turned: the texel just outside a region, on every side and at the
+    // corners, repeats the nearest texel inside it, so linear filtering at a frame's edge
+    // never mixes in the transparent gap between regions.
+    auto opaque = [](int w, int h, int seed) {
+        tools::Image img = pattern(w, h, 0, seed);
+        for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+        return img;
+    };
+    std::vector<baker::SheetFrame> frames = {
+        {"tile.png", opaque(120, 40, 1), true},
+        {"tall.png", opaque(30, 90, 2), true},
+        {"small.png", opaque(5, 7, 3), true},
+    };
+    for (int format : {2, 3}) {
+        const baker::PackedSheet sheet = baker::packSheet(frames, format, "t.png");
+        tools::PlistValue root;
+        ASSERT_TRUE(tools::parsePlist(sheet.plist, root, nullptr));
+        const tools::Image& tex = sheet.texture;
+        auto texel = [&](int x, int y) { return tex.rgba.data() + (size_t(y) * tex.width + x) * 4; };
+        for (const auto& f : frames) {
+            const tools::PlistValue* fd = root.find("frames")->find(f.name);
+            ASSERT_NE(fd, nullptr);
+            double x, y, w, h;
+            ASSERT_TRUE(tools::parseRect(fd->str(format == 3 ? "textureRect" : "frame"), x, y, w, h));
+            const tools::PlistValue* rot = fd->find(format == 3 ? "textureRotated" : "rotated");
+            if (rot && rot->flag) std::swap(w, h);
+            const int x0 = int(x), y0 = int(y), x1 = int(x + w) - 1, y1 = int(y + h) - 1;
+            ASSERT_GE(x0, 1);
+            ASSERT_GE(y0, 1);
+            ASSERT_LT(x1 + 1, tex.width);
+            ASSERT_LT(y1 + 1, tex.height);
+            for (int ty = y0 - 1; ty <= y1 + 1; ++ty)
+                for (int tx = x0 - 1; tx <= x1 + 1; ++tx) {
+                    if (tx >= x0 && tx <= x1 && ty >= y0 && ty <= y1) continue;
+                    const int ix = std::clamp(tx, x0, x1), iy = std::clamp(ty, y0, y1);
+                    ASSERT_TRUE(std::equal(texel(tx, ty), texel(tx, ty) + 4, texel(ix, iy)))
+                        << "format " << format << " " << f.name << " at " << tx << "," << ty;
+                }
+        }
     }
 }

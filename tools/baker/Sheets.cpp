@@ -125,6 +125,21 @@ PackedSheet packSheet(std::vector<SheetFrame> frames, int format, const std::str
                 uint8_t* d = tex.rgba.data() + (size_t(p.y + dy) * texW + p.x + dx) * 4;
                 std::copy(s, s + 4, d);
             }
+        // Each region's edge pixels are repeated once into the padding around it, so that a
+        // linearly filtered sample at the edge of a frame drawn at a fractional position
+        // blends with its own colour, not with the transparent gap (no seam between tiles
+        // laid side by side).
+        const int w = p.stored_w(), h = p.stored_h();
+        if (w == 0 || h == 0) continue;
+        auto px = [&](int x, int y) { return tex.rgba.data() + (size_t(y) * texW + x) * 4; };
+        for (int dy = 0; dy < h; ++dy) {
+            std::copy(px(p.x, p.y + dy), px(p.x, p.y + dy) + 4, px(p.x - 1, p.y + dy));
+            std::copy(px(p.x + w - 1, p.y + dy), px(p.x + w - 1, p.y + dy) + 4, px(p.x + w, p.y + dy));
+        }
+        for (int dx = -1; dx <= w; ++dx) {
+            std::copy(px(p.x + dx, p.y), px(p.x + dx, p.y) + 4, px(p.x + dx, p.y - 1));
+            std::copy(px(p.x + dx, p.y + h - 1), px(p.x + dx, p.y + h - 1) + 4, px(p.x + dx, p.y + h));
+        }
     }
 
     std::string& x_ = out.plist;
