@@ -168,11 +168,21 @@ static void platform(const Art& a, cairo_t* cr) {
 // Fuel pump with two display windows where the game puts its counters: (0.42, 0.36) and
 // (0.35, 0.23) of the picture, measured from the bottom left.
 static void pump(const Art& a, cairo_t* cr) {
-    panel(cr, a.w * 0.05, a.h * 0.08, a.w * 0.75, a.h * 0.9, 24, hex("#e04040"), hex("#7a1a1a"), 6);
-    roundRect(cr, a.w * 0.12, a.h * 0.02, a.w * 0.6, a.h * 0.1, 10);
+    // The body is centred between the two display windows (at 0.42 and 0.35 of the width,
+    // where the game puts the counters) and under the button (0.37); one console holds
+    // both windows, so their stagger reads as the pump's design.
+    const double mid = 0.385;
+    panel(cr, a.w * (mid - 0.375), a.h * 0.08, a.w * 0.75, a.h * 0.9, 24, hex("#e04040"), hex("#7a1a1a"), 6);
+    roundRect(cr, a.w * (mid - 0.3), a.h * 0.02, a.w * 0.6, a.h * 0.1, 10);
     setColor(cr, hex("#f0f0f0"));
     cairo_fill(cr);
-    text(cr, "FUEL", a.w * 0.42, a.h * 0.07, a.w * 0.5, a.h * 0.07, hex("#c02020"), 0);
+    text(cr, "FUEL", a.w * mid, a.h * 0.07, a.w * 0.5, a.h * 0.07, hex("#c02020"), 0);
+    roundRect(cr, a.w * 0.35 - 60, a.h * (1 - 0.36) - 28, a.w * 0.07 + 120, a.h * 0.13 + 56, 12);
+    setColor(cr, hex("#f4e8e0"));
+    cairo_fill_preserve(cr);
+    setColor(cr, hex("#7a1a1a"));
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
     for (auto [fx, fy] : {std::pair<double, double>{0.42, 0.36}, {0.35, 0.23}}) {
         roundRect(cr, a.w * fx - 48, a.h * (1 - fy) - 16, 96, 32, 6);
         setColor(cr, hex("#1a2a1a"));
@@ -182,7 +192,7 @@ static void pump(const Art& a, cairo_t* cr) {
         cairo_stroke(cr);
     }
     // Hose from the side to the nozzle holder.
-    cairo_move_to(cr, a.w * 0.8, a.h * 0.6);
+    cairo_move_to(cr, a.w * (mid + 0.375), a.h * 0.6);
     cairo_curve_to(cr, a.w * 0.98, a.h * 0.62, a.w * 0.98, a.h * 0.4, a.w * 0.9, a.h * 0.5);
     cairo_set_line_width(cr, 12);
     setColor(cr, hex("#2a2a2a"));
@@ -365,11 +375,14 @@ static void card(const Art& a, cairo_t* cr) {
     const std::string v = a.e.get("variant", "owned");
     const Rgb base = v == "locked" ? hex("#5a6070") : v == "forsale" ? hex("#3a7ad0") : hex("#3aa86a");
     // Transparent side margins: the showroom's arrows stand just outside the card body
-    // (at 180 and 1095 on the screen) and stay in view under it.
-    const double side = 24, w = a.w - 2 * side;
-    panel(cr, side, 6, w, a.h - 12, 40, base, lighter(base, 0.5), 8);
-    roundRect(cr, side + w * 0.05, a.h * 0.12, w * 0.9, a.h * 0.78, 30);
-    vgrad(cr, a.h * 0.12, hex("#f4f8ff"), a.h * 0.9, hex("#b8c8dc"));
+    // (at 180 and 1095 on the screen) and stay in view under it. A transparent band on top
+    // keeps the body below the level panel's tabs (their lower edge is at y 603 on the
+    // screen; the card's top at 651).
+    const double side = 24, w = a.w - 2 * side, top = a.e.getDouble("top", 0);
+    const double windowTop = top + (a.h - top) * 0.1;
+    panel(cr, side, top + 6, w, a.h - top - 12, 40, base, lighter(base, 0.5), 8);
+    roundRect(cr, side + w * 0.05, windowTop, w * 0.9, a.h * 0.9 - windowTop, 30);
+    vgrad(cr, windowTop, hex("#f4f8ff"), a.h * 0.9, hex("#b8c8dc"));
     cairo_fill(cr);
     cairo_save(cr);
     cairo_translate(cr, a.w / 2, a.h * 0.8);
@@ -383,9 +396,9 @@ static void card(const Art& a, cairo_t* cr) {
 // A ring around the showroom's card: at scale 1 it lies between the card body and the
 // arrows beside it; at scale 5 its opening covers the screen.
 static void vignette(const Art& a, cairo_t* cr) {
-    const double outer = 46, inner = 62;
-    roundRect(cr, outer, 0, a.w - 2 * outer, a.h, 50);
-    roundRect(cr, inner, a.h * 0.03, a.w - 2 * inner, a.h * 0.94, 40);
+    const double outer = 46, inner = 62, top = a.e.getDouble("top", 0), h = a.h - top;
+    roundRect(cr, outer, top, a.w - 2 * outer, h, 50);
+    roundRect(cr, inner, top + h * 0.03, a.w - 2 * inner, h * 0.94, 40);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     setColor(cr, hex("#ffe080"), 0.9);
     cairo_fill(cr);

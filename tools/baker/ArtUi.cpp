@@ -51,6 +51,19 @@ void icon(cairo_t* cr, const std::string& name, double cx, double cy, double s, 
         circle(cr, cx, cy + r * 0.2, r * 0.12);
         setColor(cr, hex("#5a3a00"));
         cairo_fill(cr);
+    } else if (name == "lock-badge") {
+        // A padlock whose body is a plate for the level digits drawn on it (no keyhole):
+        // the body spans nearly the whole width and is centred 35 % up the square.
+        cairo_arc(cr, cx, cy - r * 0.25, r * 0.5, M_PI, 2 * M_PI);
+        cairo_set_line_width(cr, r * 0.2);
+        setColor(cr, hex("#8a8f98"));
+        cairo_stroke(cr);
+        roundRect(cr, cx - r * 0.94, cy - r * 0.28, r * 1.88, r * 1.2, r * 0.2);
+        vgrad(cr, cy - r * 0.28, hex("#ffc83a"), cy + r * 0.92, hex("#b07a10"));
+        cairo_fill_preserve(cr);
+        setColor(cr, hex("#7a5200"));
+        cairo_set_line_width(cr, r * 0.08);
+        cairo_stroke(cr);
     } else if (name == "clock") {
         circle(cr, cx, cy, r * 0.9);
         setColor(cr, Rgb{1, 1, 1});
@@ -336,9 +349,12 @@ static void drawLabel(const Art& a, cairo_t* cr) {
         left = a.h * 0.9;
     }
     const double outline = a.e.getDouble("outline", 4);
-    const std::string words = a.h >= 60 ? wrapTwo(a.text()) : a.text();
-    text(cr, words, (a.w + left) / 2, a.h / 2, (a.w - left) * 0.9, a.h * 0.8, a.color("color", "#5a3a10"), outline,
-         a.color("edge", "#ffffff"));
+    // The text fills a band of the picture: by default its middle 80 %, or a band of
+    // height texth centred at texty (fractions of the height, from the top).
+    const double band = a.h * a.e.getDouble("texth", 0.8);
+    const std::string words = band >= 48 ? wrapTwo(a.text()) : a.text();
+    text(cr, words, (a.w + left) / 2, a.h * a.e.getDouble("texty", 0.5), (a.w - left) * 0.9, band,
+         a.color("color", "#5a3a10"), outline, a.color("edge", "#ffffff"));
 }
 
 static void drawPanel(const Art& a, cairo_t* cr) {
