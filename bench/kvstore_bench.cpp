@@ -8,7 +8,8 @@
 // sampled every 1,000 sets) and what it holds at the end. The sets run back to back, the
 // worst case for the log; the "Paced" run spreads a million sets over bursts of 50 with 2 ms
 // between them, closer to a game that writes on every pickup (and still far busier). Also
-// counted: the rounds of the store's checkpoint thread and the sets that waited for one.
+// counted: the rounds of the store's checkpoint thread, how many of them took the turn of a
+// writer that had not paused, and how often the thread started the log again.
 //
 //   build/bench/kvstore_bench
 #include <benchmark/benchmark.h>
@@ -123,7 +124,9 @@ void runUserDefaultSets(benchmark::State& state, const char* dirName, int burst,
     state.counters["log_end_bytes"] = static_cast<double>(logEnd);
     const auto stats = store->checkpointStats();
     state.counters["checkpoints"] = static_cast<double>(stats.rounds);
-    state.counters["waits"] = static_cast<double>(stats.waits);
+    state.counters["turns_taken"] = static_cast<double>(stats.turnsTaken);
+    state.counters["restarts"] = static_cast<double>(stats.restarts);
+    state.counters["writer_waits"] = static_cast<double>(stats.writerWaits);
     engine::UserDefault::destroyInstance();
 }
 

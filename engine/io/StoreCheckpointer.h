@@ -1,14 +1,18 @@
 // The key-value store's checkpoint thread (used by UserDefault only): a connection of its
-// own to the database on a thread of its own, running passive checkpoints, which copy the
-// log into the database without ever taking the writer's lock, so a set never waits for
-// one. The writer reports the log's length after each commit (noteLogFrames, from SQLite's
-// WAL hook on the main thread); past the start threshold the thread is woken, and it keeps
-// running rounds until it has caught up with the log (SQLite then starts the log again from
-// its beginning at the next commit).
+// own to the database on a thread of its own, which copies the log into the database and
+// starts the log again, so that no set on the main thread ever waits for a disk sync.
 //
-// A writer that never pauses leaves the thread no moment in which it could catch up, and the
-// log would grow without end; past the wait limit the writer therefore waits (at most
-// kMaxWait) once for a round that starts after its commit, which lets the log restart.
+// A round has two halves. The first is a passive checkpoint that runs beside the writer
+// (it never takes the writer's lock): it syncs the log, copies its pages into the database
+// and syncs that. The second takes the writer's turn (beginWrite() then blocks), copies what
+// the writer added meanwhile, and starts the log again by committing a write of its own
+// from the beginning of the log: that commit writes and syncs the log's new header here
+// rather than in the writer's next set, which is where SQLite would otherwise do it.
+//
+// Rounds run when the writer has been quiet for a moment once the log has `startAtFrames`
+// pages. A writer that never pauses gets first halves in its stride, and when the log
+// reaches `limitFrames` pages the second half takes its turn anyway: the one set that
+// comes then waits for the copy of the last pages and one sync, and the log stays bounded.
 #pragma once
 
 #include <sqlite3.h>
@@ -24,51 +28,74 @@ namespace engine {
 
 class StoreCheckpointer {
 public:
-    StoreCheckpointer(std::string path, int startAtFrames, int waitAtFrames);
+    StoreCheckpointer(std::string path, int startAtFrames, int limitFrames);
     /// Stops the thread after its current round.
     ~StoreCheckpointer();
     StoreCheckpointer(const StoreCheckpointer&) = delete;
     StoreCheckpointer& operator=(const StoreCheckpointer&) = delete;
 
+    /// Main thread, around every write statement (or a whole transaction): waits while the
+    /// thread holds the turn.
+    void beginWrite();
+    void endWrite();
     /// Main thread, from SQLite's WAL hook inside each commit: `frames` pages are in the log.
     void noteLogFrames(int frames);
-    /// Main thread, once the statement of that commit is reset (its locks released): waits
-    /// for a round when the log has passed the wait limit.
-    void waitIfLogTooLong();
+    /// Main thread, after a write outside any transaction: when the log has grown to twice
+    /// its limit (the thread could not run), waits up to 50 ms for the thread to start it again.
+    void waitIfThreadFallsBehind();
     /// Keeps rounds from running while the lock is held (the main thread's own checkpoint).
     std::unique_lock<std::mutex> holdRounds() { return std::unique_lock<std::mutex>(m_roundMutex); }
 
-    int64_t rounds() const { return m_roundsDone.load(std::memory_order_relaxed); }
-    int64_t waits() const { return m_waits; }
-    int64_t logFrames() const { return m_logFrames; }
+    int64_t rounds() const { return m_rounds.load(std::memory_order_relaxed); }
+    /// Rounds whose second half took the turn from a writer that had not paused.
+    int64_t turnsTaken() const { return m_turnsTaken.load(std::memory_order_relaxed); }
+    /// Times the thread started the log again.
+    int64_t restarts() const { return m_restarts.load(std::memory_order_relaxed); }
+    int64_t logFrames() const { return m_logFrames.load(std::memory_order_relaxed); }
+    /// Sets that waited for a thread that had fallen behind.
+    int64_t writerWaits() const { return m_writerWaits.load(std::memory_order_relaxed); }
 
 private:
     void run();
-    void writeBack(int log, int64_t& writtenBack);
+    bool openConnection();
+    /// The first half: false when the checkpoint failed.
+    bool copyBeside(bool& caughtUp);
+    /// The second half, with the writer's turn held.
+    void finishAndRestart();
+    void writeBack(int64_t& writtenBack);
     static int64_t nowNs();
 
     const std::string m_path;
     const int m_startAt;
-    const int m_waitAt;
-
-    // main thread only
-    int64_t m_logFrames = 0;
-    int64_t m_waits = 0;
-    int m_nextWaitAt;
-    bool m_waitDue = false;
+    const int m_limit;
+    sqlite3* m_db = nullptr;  // the thread's connection
+    int m_logFd = -1;
+    bool m_failing = false;
 
     std::mutex m_roundMutex;  // held for the length of each round
-    std::mutex m_mutex;       // guards what follows
+
+    // The writer's turn.
+    std::mutex m_turnMutex;
+    std::condition_variable m_turnChanged;
+    bool m_writing = false;     // the main thread is inside a write
+    bool m_threadTurn = false;  // the thread holds the turn, or waits for it
+
+    // Waking the thread.
+    std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_roundEnded;
+    std::condition_variable m_restarted;
     bool m_wanted = false;
-    bool m_urgent = false;  // a writer waits for the next round
+    bool m_urgent = false;  // the log has reached its limit
     bool m_stop = false;
-    int64_t m_roundsStarted = 0;
-    std::atomic<int64_t> m_roundsDone{0};
-    std::atomic<bool> m_wantedHint{false};
+    std::atomic<bool> m_wantedHint{false};  // lets the writer skip the lock when already asked
+    std::atomic<bool> m_urgentHint{false};
     std::atomic<int64_t> m_lastCommitNs{0};
-    std::atomic<int64_t> m_sharedLogFrames{0};  // lets the writer skip the lock when already asked
+    std::atomic<int64_t> m_logFrames{0};
+
+    std::atomic<int64_t> m_rounds{0};
+    std::atomic<int64_t> m_turnsTaken{0};
+    std::atomic<int64_t> m_restarts{0};
+    std::atomic<int64_t> m_writerWaits{0};
 
     std::thread m_thread;
 };

@@ -65,7 +65,7 @@ int64_t doubleToInt64(double d) {
 }
 
 int s_checkpointStartAt = 128;
-int s_checkpointWaitAt = 2048;
+int s_checkpointLimit = 2048;
 uint64_t s_nextGeneration = 1;
 
 bool fileExists(const std::string& p) {
@@ -317,7 +317,7 @@ struct UserDefault::Impl {
 
     void startCheckpointer() {
         persistent = true;
-        checkpointer = std::make_unique<StoreCheckpointer>(path, s_checkpointStartAt, s_checkpointWaitAt);
+        checkpointer = std::make_unique<StoreCheckpointer>(path, s_checkpointStartAt, s_checkpointLimit);
     }
 
     void open() {
@@ -434,21 +434,34 @@ struct UserDefault::Impl {
         }
         bindKey(st, key);
         bindValue(st);
-        int rc = sqlite3_step(st);
-        sqlite3_reset(st);
+        int rc;
+        {
+            // Outside a scope (which holds the turn from begin to end) each set takes it.
+            WriteTurn turn(depth == 0 ? checkpointer.get() : nullptr);
+            rc = sqlite3_step(st);
+            sqlite3_reset(st);
+        }
         sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE) {
             handleError(rc, what, true);
             return;
         }
         noteWrite(true);
-        afterCommit();
+        if (checkpointer && depth == 0) checkpointer->waitIfThreadFallsBehind();
     }
 
-    // A writer that has filled the log waits for the store's thread (never inside a step).
-    void afterCommit() {
-        if (checkpointer && depth == 0) checkpointer->waitIfLogTooLong();
-    }
+    // The main thread's side of the checkpoint thread's turn, for one statement.
+    struct WriteTurn {
+        explicit WriteTurn(StoreCheckpointer* c) : checkpointer(c) {
+            if (checkpointer) checkpointer->beginWrite();
+        }
+        ~WriteTurn() {
+            if (checkpointer) checkpointer->endWrite();
+        }
+        WriteTurn(const WriteTurn&) = delete;
+        WriteTurn& operator=(const WriteTurn&) = delete;
+        StoreCheckpointer* checkpointer;
+    };
 
     template <typename Bind>
     void store(const std::string& key, Bind&& bindValue) {
@@ -477,9 +490,9 @@ std::string UserDefault::getFilePath() const {
     return m_impl->path;
 }
 
-void UserDefault::setCheckpointLimits(int startAtFrames, int waitAtFrames) {
+void UserDefault::setCheckpointLimits(int startAtFrames, int limitFrames) {
     s_checkpointStartAt = startAtFrames;
-    s_checkpointWaitAt = waitAtFrames;
+    s_checkpointLimit = limitFrames;
 }
 
 bool UserDefault::isPersistent() const { return m_impl->persistent; }
@@ -491,7 +504,9 @@ UserDefault::CheckpointStats UserDefault::checkpointStats() const {
     CheckpointStats stats;
     if (const StoreCheckpointer* c = m_impl->checkpointer.get()) {
         stats.rounds = c->rounds();
-        stats.waits = c->waits();
+        stats.turnsTaken = c->turnsTaken();
+        stats.restarts = c->restarts();
+        stats.writerWaits = c->writerWaits();
         stats.logFrames = c->logFrames();
     }
     return stats;
@@ -514,12 +529,14 @@ bool UserDefault::checkpoint() {
 UserDefault::Transaction UserDefault::transaction() {
     Impl& d = *m_impl;
     if (d.depth++ == 0 && !d.aborted) {
+        if (d.checkpointer) d.checkpointer->beginWrite();  // held until the scope ends
         int rc = d.db ? sqlite3_exec(d.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_MISUSE;
         if (rc != SQLITE_OK) {
             // Without a transaction the scope's writes would land one by one: refuse them.
             d.aborted = true;
             d.abortReason = std::string("begin: ") + (d.db ? sqlite3_errmsg(d.db) : "no store");
             d.noteWrite(false, d.abortReason);
+            if (d.checkpointer) d.checkpointer->endWrite();
         }
     }
     return Transaction(m_generation);
@@ -531,6 +548,16 @@ void UserDefault::endTransaction(uint64_t generation, bool& ok) {
     Impl& d = *m_impl;
     if (generation != m_generation || d.depth == 0) return;
     if (--d.depth > 0) return;
+    // Whatever the end, the checkpoint thread may take its turn again afterwards.
+    struct EndTurn {
+        Impl& d;
+        bool committed = false;
+        ~EndTurn() {
+            if (!d.checkpointer) return;
+            d.checkpointer->endWrite();
+            if (committed) d.checkpointer->waitIfThreadFallsBehind();
+        }
+    } endTurn{d};
     if (d.aborted) {
         d.aborted = false;
         if (d.db && !sqlite3_get_autocommit(d.db)) sqlite3_exec(d.db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -544,7 +571,7 @@ void UserDefault::endTransaction(uint64_t generation, bool& ok) {
         return;
     }
     d.noteWrite(true);
-    d.afterCommit();
+    endTurn.committed = true;
 }
 
 UserDefault::Transaction::Transaction(Transaction&& other) noexcept : m_generation(other.m_generation) {

@@ -4,12 +4,13 @@
 // the process being killed (synchronous=NORMAL: a power loss may lose the last sets, never
 // the file). Writes that belong together go in a Transaction and commit together.
 //
-// The log never gets copied into the database inside a set: SQLite's automatic checkpoint
-// is off, and a thread of the store's own (with its own connection) runs passive
-// checkpoints that never block the writer, in the writer's quiet moments, so the log stays
-// small. Only a writer that never pauses (thousands of sets back to back) waits for that
-// thread, at most 50 ms, each time the log passes its limit (2048 pages, 8 MB). checkpoint() copies the whole log into the database (the app going
-// to the background); destroyInstance() does the same and closes the store (exit).
+// No set ever waits for a disk sync or copies the log into the database: SQLite's
+// automatic checkpoint is off, and a thread of the store's own (with its own connection)
+// copies the log and starts it again in the writer's quiet moments, so the log stays small.
+// A writer that never pauses (thousands of sets back to back) has the thread take its turn
+// once each time the log reaches its limit (2048 pages, 8 MB): that one set waits for the
+// last pages' copy and a sync. checkpoint() copies the whole log into the database (the app
+// going to the background); destroyInstance() does the same and closes the store (exit).
 //
 // A damaged database (a file that is not a database, a failed integrity check, an empty
 // file beside a non-empty log, corruption found later) is moved aside with its log under a
@@ -101,16 +102,18 @@ public:
 
     /// What the background checkpoints have done, for tests and benchmarks.
     struct CheckpointStats {
-        int64_t rounds = 0;     ///< passive checkpoints run by the store's thread
-        int64_t waits = 0;      ///< sets that waited for one because the log passed its limit
-        int64_t logFrames = 0;  ///< pages in the log after the last commit
+        int64_t rounds = 0;      ///< checkpoints run by the store's thread
+        int64_t turnsTaken = 0;  ///< of them, taken from a writer that had not paused (log at its limit)
+        int64_t restarts = 0;    ///< times the thread started the log again
+        int64_t writerWaits = 0; ///< sets that waited for a thread that had fallen behind
+        int64_t logFrames = 0;   ///< pages in the log after the last commit
     };
     CheckpointStats checkpointStats() const;
 
-    /// When the thread starts a checkpoint (log pages after a commit) and the limit past
-    /// which a set waits for one. Defaults 128 and 2048 pages (of 4 KiB). Tests lower them;
-    /// applies to stores opened afterwards.
-    static void setCheckpointLimits(int startAtFrames, int waitAtFrames);
+    /// When the thread starts a checkpoint in a quiet moment (log pages after a commit) and
+    /// the limit at which it takes a busy writer's turn. Defaults 128 and 2048 pages (of
+    /// 4 KiB). Tests lower them; applies to stores opened afterwards.
+    static void setCheckpointLimits(int startAtFrames, int limitFrames);
 
     ~UserDefault();
 

@@ -249,11 +249,12 @@ TEST_F(UserDefaultTest, NoSetCopiesTheLogTheStoresThreadDoesAndTheLogStaysBounde
     const auto stats = store()->checkpointStats();
     UserDefault::setCheckpointLimits(128, 2048);
     EXPECT_GT(stats.rounds, 0);
-    // Back to back sets leave the thread no quiet moment: the writer waits past the limit,
-    // once every 32 pages or so, and the log starts again each time.
-    EXPECT_GT(stats.waits, 0);
-    EXPECT_LE(stats.logFrames, 64 + 32);
-    EXPECT_LE(std::filesystem::file_size(dir.file("UserDefault.sqlite-wal")), (64u + 33u) * (4096u + 24u) + 32u);
+    // Back to back sets leave the thread no quiet moment: it takes the writer's turn at the
+    // limit, and the log starts again each time.
+    EXPECT_GT(stats.turnsTaken, 0);
+    EXPECT_GT(stats.restarts, 0);
+    EXPECT_LE(stats.logFrames, 2 * 64);
+    EXPECT_LE(std::filesystem::file_size(dir.file("UserDefault.sqlite-wal")), (2u * 64u + 2u) * (4096u + 24u) + 32u);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(store()->getIntegerForKey("k" + std::to_string(k)), 1999 - (1999 - k) % 7);
 }
 
