@@ -133,7 +133,36 @@ private:
                 m_headerOk = true;
             }
         }
+        if (!m_headerOk) m_pageSize = guessPageSize();
         m_pageCount = static_cast<uint32_t>(m_db.size() / m_pageSize);
+    }
+
+    // Without a header: the smallest page size at which (nearly) as many pages begin like a
+    // b-tree page as at any other. A larger size than the real one sees only some of the
+    // real pages (those at its multiples, which all look right); a smaller one sees halves
+    // of pages, most of which do not.
+    uint32_t guessPageSize() const {
+        double best = 0;
+        std::vector<std::pair<uint32_t, double>> shares;
+        for (uint32_t size = 512; size <= 65536; size *= 2) {
+            const size_t pages = m_db.size() / size;
+            if (pages < 2) break;
+            size_t looksRight = 0;
+            for (size_t n = 1; n < pages; ++n) {  // page 1 starts with the header
+                const uint8_t* p = bytes(m_db) + n * size;
+                const uint8_t type = p[0];
+                const bool leaf = type == kIndexLeaf || type == kTableLeaf;
+                const bool known = leaf || type == kIndexInterior || type == kTableInterior;
+                const uint32_t cellsEnd = (leaf ? 8u : 12u) + 2u * be16(p + 3);
+                if (known && cellsEnd <= size && be16(p + 5) <= size) ++looksRight;
+            }
+            const double share = static_cast<double>(looksRight) / static_cast<double>(pages - 1);
+            shares.emplace_back(size, share);
+            best = std::max(best, share);
+        }
+        for (const auto& [size, share] : shares)
+            if (best > 0 && share >= 0.9 * best) return size;
+        return 4096;
     }
 
     static bool validPageSize(uint32_t s) { return s >= 512 && s <= 65536 && (s & (s - 1)) == 0; }

@@ -171,7 +171,11 @@ struct UserDefault::Impl {
         // Closing must not rewrite a file found damaged; a healthy store turns this back off.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         sqlite3_busy_timeout(db, 2000);
-        if (!exec("PRAGMA journal_mode=WAL", why) || !exec("PRAGMA synchronous=NORMAL", why) ||
+        // Pages of 1 KiB (a new file only; one made earlier keeps its size): a set then adds
+        // a quarter of the bytes to the log, which the disk keeps up with even when the
+        // sets come back to back, so the syncs of a checkpoint stay short.
+        if (!exec("PRAGMA page_size=1024", why) || !exec("PRAGMA journal_mode=WAL", why) ||
+            !exec("PRAGMA synchronous=NORMAL", why) ||
             !checkIntegrity(why) || !exec(kSchema, why) || !prepare(why)) {
             closeAsIs();
             return false;

@@ -8,8 +8,8 @@
 // automatic checkpoint is off, and a thread of the store's own (with its own connection)
 // copies the log and starts it again in the writer's quiet moments, so the log stays small.
 // A writer that never pauses (thousands of sets back to back) has the thread take its turn
-// once each time the log reaches its limit (2048 pages, 8 MB): that one set waits for the
-// last pages' copy and a sync. checkpoint() copies the whole log into the database (the app
+// once each time the log reaches its limit (2048 pages, 2 MB in a file of 1 KiB pages): that
+// one set waits for the copy of the last pages and a few short syncs. checkpoint() copies the whole log into the database (the app
 // going to the background); destroyInstance() does the same and closes the store (exit).
 //
 // A damaged database (a file that is not a database, a failed integrity check, an empty
@@ -112,7 +112,7 @@ public:
 
     /// When the thread starts a checkpoint in a quiet moment (log pages after a commit) and
     /// the limit at which it takes a busy writer's turn. Defaults 128 and 2048 pages (of
-    /// 4 KiB). Tests lower them; applies to stores opened afterwards.
+    /// 1 KiB in a new file). Tests lower them; applies to stores opened afterwards.
     static void setCheckpointLimits(int startAtFrames, int limitFrames);
 
     ~UserDefault();

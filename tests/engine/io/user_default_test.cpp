@@ -165,14 +165,21 @@ TEST_F(UserDefaultTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(pragma(store()->getFilePath(), "PRAGMA integrity_check"), "ok");
 }
 
+// The page size a database file's header gives.
+size_t pageSizeOf(const std::string& bytes) {
+    const size_t size = (static_cast<uint8_t>(bytes.at(16)) << 8) | static_cast<uint8_t>(bytes.at(17));
+    return size == 1 ? 65536 : size;
+}
+
 TEST_F(UserDefaultTest, DamageInsideAValidHeaderIsDetected) {
     for (int i = 0; i < 400; ++i) store()->setStringForKey("key" + std::to_string(i), std::string(200, 'v'));
     reopen();  // checkpoints the log into the main file
     {
         // Scribble over the pages after the header, leaving the file recognisable as SQLite.
         std::string bytes = testing_io::readFile(dir.file("UserDefault.sqlite"));
-        ASSERT_GT(bytes.size(), 16384u);
-        for (size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i * 31);
+        const size_t pageSize = pageSizeOf(bytes);
+        ASSERT_GT(bytes.size(), 4 * pageSize);
+        for (size_t i = pageSize; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i * 31);
         dir.write("UserDefault.sqlite", bytes);
     }
     EXPECT_EQ(store()->getStringForKey("key1", "fresh"), "fresh");
@@ -254,7 +261,8 @@ TEST_F(UserDefaultTest, NoSetCopiesTheLogTheStoresThreadDoesAndTheLogStaysBounde
     EXPECT_GT(stats.turnsTaken, 0);
     EXPECT_GT(stats.restarts, 0);
     EXPECT_LE(stats.logFrames, 2 * 64);
-    EXPECT_LE(std::filesystem::file_size(dir.file("UserDefault.sqlite-wal")), (2u * 64u + 2u) * (4096u + 24u) + 32u);
+    const size_t frame = 24 + pageSizeOf(testing_io::readFile(dir.file("UserDefault.sqlite")));
+    EXPECT_LE(std::filesystem::file_size(dir.file("UserDefault.sqlite-wal")), (2u * 64u + 2u) * frame + 32u);
     for (int k = 0; k < 7; ++k) EXPECT_EQ(store()->getIntegerForKey("k" + std::to_string(k)), 1999 - (1999 - k) % 7);
 }
 
@@ -270,7 +278,7 @@ void writeStore(UserDefault* s, int count) {
 std::string valueOf(int i) { return std::string(92, 'a' + i % 26) + std::to_string(10000000 + i); }
 
 TEST_F(UserDefaultTest, OneDamagedPageCostsOnlyTheValuesOnIt) {
-    constexpr int kCount = 400;  // about a dozen pages of 4 KiB
+    constexpr int kCount = 400;  // about fifty pages of 1 KiB
     struct Case {
         const char* name;
         int page;         // 1-based page overwritten
@@ -286,11 +294,12 @@ TEST_F(UserDefaultTest, OneDamagedPageCostsOnlyTheValuesOnIt) {
         writeStore(store(), kCount);
         UserDefault::destroyInstance();  // everything in the database file
         std::string bytes = testing_io::readFile(dir.file("UserDefault.sqlite"));
-        ASSERT_GT(bytes.size(), 10u * 4096u);
+        const size_t pageSize = pageSizeOf(bytes);
+        ASSERT_GT(bytes.size(), 10u * pageSize);
         uint32_t x = 2024u + static_cast<uint32_t>(c.page);
-        for (size_t i = 0; i < 4096; ++i) {
+        for (size_t i = 0; i < pageSize; ++i) {
             x = x * 1103515245u + 12345u;
-            bytes[(c.page - 1) * 4096 + i] = static_cast<char>(x >> 24);
+            bytes[(c.page - 1) * pageSize + i] = static_cast<char>(x >> 24);
         }
         dir.write("UserDefault.sqlite", bytes);
         logging::clear();
