@@ -5,15 +5,9 @@
 //   build/bench/catalog_bench --benchmark_min_time=1
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
-
-#include "app/DataDecode.h"
-#include "app/HomePage.h"
+#include "BakedGame.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
-#include "engine/gfx/SpriteFrameCache.h"
-#include "engine/io/FileUtils.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "garage/GameScene.h"
 #include "record/GameData.h"
@@ -23,14 +17,8 @@ using namespace engine;
 namespace {
 
 void BM_DecorationFigure(benchmark::State& state) {
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
-    files.addSearchPath("english");
-    char pattern[] = "/tmp/catalog_bench_XXXXXX";
-    files.setWritablePath(mkdtemp(pattern));
-    wex_RegisterDataDecode();
+    bench::useBakedGame();
     HeadlessDriver driver;
-    for (const auto& sheet : HomePage::kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet[0], sheet[1]);
     GameData* data = GameData::getInstance();
     data->setHeiBian(true);
     data->setHomePageNum(3);

@@ -5,18 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
-#include <string>
 
-#include "app/DataDecode.h"
-#include "app/HomePage.h"
+#include "BakedGame.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/gfx/Sprite.h"
-#include "engine/gfx/SpriteFrameCache.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "minigames/GameTwo.h"
 #include "record/GameData.h"
@@ -42,17 +35,7 @@ GameTwo* startRun(HeadlessDriver& driver) {
 }  // namespace
 
 static void BM_LaneRunFrame(benchmark::State& state) {
-    char tmpl[] = "/tmp/garage-lanerun-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
-    files.addSearchPath("english");
-    files.setWritablePath(tmpl);
-    wex_RegisterDataDecode();
-    for (const auto& sheet : HomePage::kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet[0], sheet[1]);
+    bench::useBakedGame();
 
     HeadlessDriver driver;
     Director::getInstance()->runWithScene(Scene::create());
@@ -71,9 +54,5 @@ static void BM_LaneRunFrame(benchmark::State& state) {
         objects = std::max(objects, game->getObjects().size());
     }
     state.counters["objects"] = static_cast<double>(objects);
-    GameData::destroyInstance();
-    UserDefault::destroyInstance();
-    std::string cmd = std::string("rm -rf '") + tmpl + "'";
-    (void)std::system(cmd.c_str());
 }
 BENCHMARK(BM_LaneRunFrame)->Unit(benchmark::kMicrosecond);

@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/DataDecode.h"
-#include "app/HomePage.h"
+#include "BakedGame.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
 #include "engine/gfx/Image.h"
-#include "engine/gfx/SpriteFrameCache.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "garage/CarTables.h"
 #include "garage/GameScene.h"
@@ -30,21 +26,9 @@ using namespace engine;
 
 namespace {
 
-void useBakedResources() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
-    files.addSearchPath("english");
-    char pattern[] = "/tmp/paint_bench_XXXXXX";
-    files.setWritablePath(mkdtemp(pattern));
-    wex_RegisterDataDecode();
-}
-
 // The body picture with the most pixels, as the paint reads it.
 RefPtr<Image> largestBody() {
-    useBakedResources();
+    bench::useBakedGame();
     RefPtr<Image> best;
     for (int car = 1; car <= car_tables::kCars; ++car) {
         RefPtr<Image> image(new Image());
@@ -118,9 +102,8 @@ void BM_MemcpyLargestBody(benchmark::State& state) {
 BENCHMARK(BM_MemcpyLargestBody)->Unit(benchmark::kMicrosecond);
 
 void BM_AddCar(benchmark::State& state) {
-    useBakedResources();
+    bench::useBakedGame();
     HeadlessDriver driver;
-    for (const auto& sheet : HomePage::kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet[0], sheet[1]);
     GameData* data = GameData::getInstance();
     data->setHeiBian(true);
     data->setHomePageNum(3);

@@ -3,21 +3,13 @@
 // pickups and barricades. Over the baked resource set; the store lives in a temporary folder.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-#include "app/DataDecode.h"
+#include "BakedGame.h"
 #include "minigames/FKSprite.h"
 #include "minigames/RoadRace.h"
 #include "record/GameData.h"
-#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/gfx/SpriteFrameCache.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 #include "engine/testing/HeadlessDriver.h"
 
 using namespace engine;
@@ -47,21 +39,8 @@ void fillRoad(RoadRace* race, int count) {
 
 static void BM_RoadRaceFrame(benchmark::State& state) {
     const int obstacles = static_cast<int>(state.range(0));
-    char pattern[] = "/tmp/race-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    logging::setEchoToStderr(false);
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
-    files.addSearchPath("english");
-    files.setWritablePath(pattern);
-    wex_RegisterDataDecode();
+    bench::useBakedGame();
     random::seed(1);
-    for (const char* sheet : {"jihe", "jihe1", "jihe3", "language", "huawen", "xuanche", "oneTwo"})
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist",
-                                                                 std::string(sheet) + ".png");
     GameData::getInstance()->setInformationThree(5);
     {
         HeadlessDriver driver;
@@ -89,8 +68,5 @@ static void BM_RoadRaceFrame(benchmark::State& state) {
         state.counters["obstacles"] = static_cast<double>(race->getObstacles().size());
         state.counters["lives_left"] = race->getLives();
     }
-    GameData::destroyInstance();
-    UserDefault::destroyInstance();
-    std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_RoadRaceFrame)->Arg(40)->Unit(benchmark::kMicrosecond);

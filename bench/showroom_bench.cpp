@@ -4,41 +4,18 @@
 // 4 ms. One case per card state (car 1 owned, car 2 locked, car 3 for sale).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
-
-#include "app/DataDecode.h"
+#include "BakedGame.h"
 #include "progression/StartGame.h"
 #include "record/GameData.h"
 #include "engine/core/Director.h"
-#include "engine/gfx/SpriteFrameCache.h"
-#include "engine/gfx/TextureCache.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 #include "engine/testing/HeadlessDriver.h"
 
 using namespace engine;
 
 namespace {
 
-void prepare() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    char dir[] = "/tmp/garage-showroom-bench-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    auto& files = FileUtils::getInstance();
-    files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources/");
-    files.addSearchPath("english");
-    files.setWritablePath(dir);
-    wex_RegisterDataDecode();
-    for (const char* sheet : {"jihe", "jihe1", "jihe3", "language", "huawen", "xuanche", "oneTwo"})
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist",
-                                                                std::string(sheet) + ".png");
-}
-
 void BM_ShowroomRebuild(benchmark::State& state) {
-    prepare();
+    bench::useBakedGame();
     HeadlessDriver driver;
     GameData* data = GameData::getInstance();
     const int car = static_cast<int>(state.range(0));

@@ -28,6 +28,9 @@ def main():
             out = subprocess.run([runner, "--headless", "--no-java", "--startup-report", "--data-dir", data],
                                  capture_output=True, text=True, check=True).stdout
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        missing = [k for k in ("first_frame_ns", "full_bar_ns", "showroom_frame_ns") if int(values.get(k, 0)) == 0]
+        if missing:
+            sys.exit(f"startup: the runner reported no {', '.join(missing)}")
         first.append((int(values["first_frame_ns"]) - start) / 1e6)
         full.append((int(values["full_bar_ns"]) - start) / 1e6)
         showroom.append((int(values["showroom_frame_ns"]) - start) / 1e6)

@@ -384,6 +384,7 @@ void reportStartup() {
     auto* headlessView = dynamic_cast<HeadlessGLView*>(d->getOpenGLView());
     long long firstFrame = 0, full = 0, showroom = 0;
     double longestHomeFrameMs = 0;
+    bool homeShown = false;
     for (int i = 0; i < 60 * 30 && !showroom; ++i) {
         long long before = realtimeNs();
         d->drawScene(kHeadlessDt);
@@ -394,9 +395,15 @@ void reportStartup() {
         Node* layer = s && !s->getChildren().empty() ? s->getChildren().front() : nullptr;
         auto* home = dynamic_cast<HomePage*>(layer);
         if (home) {
+            homeShown = true;
             longestHomeFrameMs = std::max(longestHomeFrameMs, (after - before) / 1e6);
             if (!full && home->getProgressBar() && home->getProgressBar()->getPercentage() >= 100.f) full = after;
-        } else if (dynamic_cast<StartGame*>(layer)) {
+            continue;
+        }
+        // The home page hands over only at its full bar; with every sheet already in, it does
+        // so in the frame the bar fills, and no frame ends on the full bar.
+        if (homeShown && !full) full = after;
+        if (dynamic_cast<StartGame*>(layer)) {
             showroom = after;
         } else if (firstFrame != after) {
             // the loading page waits for the texture loader, which works in real time

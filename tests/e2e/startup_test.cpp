@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -65,6 +68,31 @@ TEST(RunnerStartup, LoadingHandsOverToTheHomePageWhoseBarFillsInThirtySteps) {
     EXPECT_EQ(runner.send("get heiBian"), "ok false");
     EXPECT_EQ(runner.send("missing"), "ok 0");
     EXPECT_EQ(runner.quit(), 0);
+}
+
+// The start-up report bench/startup.py reads: every moment present and in order, also when
+// the sheets are in before the bar fills and the home page hands over in that same frame.
+TEST(RunnerStartup, StartupReportGivesEveryMomentInOrder) {
+    char dir[] = "/tmp/garage-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string command =
+        std::string(GARAGE_RUNNER) + " --headless --no-java --startup-report --data-dir " + dir + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::map<std::string, double> values;
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) {
+        std::string l(line);
+        auto eq = l.find('=');
+        if (eq != std::string::npos) values[l.substr(0, eq)] = std::strtod(l.c_str() + eq + 1, nullptr);
+    }
+    EXPECT_EQ(pclose(out), 0);
+    std::filesystem::remove_all(dir);
+    const double first = values["first_frame_ns"], full = values["full_bar_ns"], showroom = values["showroom_frame_ns"];
+    EXPECT_GT(first, 0);
+    EXPECT_GE(full, first);
+    EXPECT_GE(showroom, full);
+    EXPECT_GT(values["longest_home_frame_ms"], 0);
 }
 
 TEST(RunnerStartup, MusicIsLoadedAndPausedWhenTheSwitchIsOff) {
