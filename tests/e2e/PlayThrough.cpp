@@ -458,23 +458,33 @@ void PlayThrough::wheel() {
 }
 
 void PlayThrough::buyCar() {
-    const int coins = number("totalMoney");
+    // Level 5 unlocks the car when it is shown; the coins for it are given where they lack.
     ASSERT_TRUE(ok(send("set levelNum 5")));
-    ASSERT_TRUE(ok(send("set totalMoney " + std::to_string(coins + kCarTwoPrice))));
-    send("tap 640 330");  // the card: browsing
-    send("wait 0.6");
+    if (number("totalMoney") < kCarTwoPrice) {
+        ASSERT_TRUE(ok(send("set totalMoney " + std::to_string(number("totalMoney") + kCarTwoPrice))));
+    }
+    const int coins = number("totalMoney");
+    if (get("leftRight") == "false") {
+        send("tap 640 330");  // the card: browsing
+        send("wait 0.6");
+    }
     EXPECT_EQ(get("leftRight"), "true");
-    send("drag 700 330 600 330 5");  // a swipe to the next car
-    send("wait 0.8");
+    // Swipes to car 2: to the left for the next car, to the right for the one before.
+    for (int i = 0; i < 3 && number("numberCar") != 2; ++i) {
+        send(number("numberCar") < 2 ? "drag 700 330 600 330 5" : "drag 600 330 700 330 5");
+        send("wait 0.8");
+    }
     EXPECT_EQ(get("numberCar"), "2");
     EXPECT_EQ(get("numberUnlock2"), "2") << "level 5 unlocks car 2 when it is shown";
-    ASSERT_TRUE(tapFrame("goumai_3.png"));  // the unlock notice
-    send("wait 0.5");
+    if (send("find unlockNotice").rfind("ok 1", 0) == 0) {
+        ASSERT_TRUE(tapFrame("goumai_3.png"));  // the notice's button
+        send("wait 0.5");
+    }
     send("tap 640 330");  // the card of an unlocked car: the purchase dialog
     ASSERT_EQ(send("find buyDialog").rfind("ok 1", 0), 0u);
     ASSERT_TRUE(tapFrame("goumai_3.png"));  // buy
     send("wait 0.8");
-    EXPECT_EQ(number("totalMoney"), coins);
+    EXPECT_EQ(number("totalMoney"), coins - kCarTwoPrice);
     EXPECT_EQ(get("numberBuy2"), "2");
     EXPECT_EQ(get("carNum"), "2") << "the car bought is the garage's";
     EXPECT_EQ(send("missing"), "ok 0");

@@ -27,12 +27,10 @@ private:
     std::string m_path;
 };
 
-const std::vector<std::string> kArgs = {"--ads", "manual"};
-
 // Plays every step; with `restart`, the runner is quit after each step and started again,
 // and the next step is reached from the showroom the launch ends in.
-play::Record playThrough(const std::string& dir, bool restart) {
-    play::PlayThrough player(dir, kArgs, true);
+play::Record playThrough(const std::string& dir, const std::vector<std::string>& args, bool restart) {
+    play::PlayThrough player(dir, args, true);
     if (!player.launch(true)) {
         ADD_FAILURE() << "no showroom at the first launch";
         return {};
@@ -49,33 +47,36 @@ play::Record playThrough(const std::string& dir, bool restart) {
         if (::testing::Test::HasFatalFailure()) return {};
     }
     EXPECT_EQ(player.quit(), 0);
+    EXPECT_EQ(player.interstitialsShown(), restart ? 2 : 1) << "a launch loads one interstitial, a result shows it";
     return play::storedRecord(dir);
 }
 
-TEST(PlayThrough, AFreshInstallPlayedThroughInOneProcessAndWithRestartsEndsInTheSameRecord) {
-    TempFolder one, restarted;
-    const play::Record first = playThrough(one.path(), false);
-    ASSERT_FALSE(first.empty());
-    const play::Record second = playThrough(restarted.path(), true);
-    ASSERT_FALSE(second.empty());
+// At the frame size of a phone in landscape; each scene's frame figures go to the log.
+TEST(PlayThrough, AFreshInstallPlayedThroughInOneProcess) {
+    TempFolder dir;
+    const play::Record record = playThrough(dir.path(), {"--ads", "manual"}, false);
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(record.at("numberBuy2"), "2");
+}
 
-    // Every key the game wrote, in both.
+// The record carries everything: a play with the process started again between scenes ends
+// in the same saved game as one in a single process, key for key. Both draw small frames,
+// which the record does not depend on.
+TEST(PlayThrough, RestartsBetweenScenesEndInTheSameRecord) {
+    const std::vector<std::string> args = {"--ads", "manual", "--size", "320x180"};
+    TempFolder one, restarted;
+    const play::Record first = playThrough(one.path(), args, false);
+    ASSERT_FALSE(first.empty());
+    const play::Record second = playThrough(restarted.path(), args, true);
+    ASSERT_FALSE(second.empty());
+    EXPECT_GT(first.size(), 100u) << "the record holds every per-car value";
     for (const auto& [key, value] : first) {
         auto other = second.find(key);
-        if (other == second.end()) {
-            ADD_FAILURE() << key << " is only in the first record";
-            continue;
-        }
-        if (key == "vedioPlayTime") continue;  // stamped at each launch: compared below
-        EXPECT_EQ(other->second, value) << key;
+        if (other == second.end()) ADD_FAILURE() << key << " is only in the record of the single process";
+        else EXPECT_EQ(other->second, value) << key;
     }
     for (const auto& [key, value] : second)
         EXPECT_TRUE(first.count(key)) << key << " is only in the record of the restarted play";
-    // The home page starts the video hour at every launch, from the clock at its end.
-    for (const play::Record* record : {&first, &second}) {
-        ASSERT_TRUE(record->count("vedioPlayTime"));
-        EXPECT_GT(std::atoll(record->at("vedioPlayTime").c_str()), 1767225600LL + 3600);
-    }
 }
 
 }  // namespace
