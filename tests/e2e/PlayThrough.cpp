@@ -230,10 +230,14 @@ bool PlayThrough::toStation(int station) {
 }
 
 void PlayThrough::fixInputs(Step step) {
-    const int index = static_cast<int>(step);
-    send("seed " + std::to_string(100 + index));
-    send("clock set " + std::to_string(kEpoch + kStepClock * (index + 1)));
+    m_step = step;
+    reseed();
+    send("clock set " + std::to_string(kEpoch + kStepClock * (static_cast<int>(step) + 1)));
 }
+
+// The generator is seeded again just before a game's own draws begin: the tap that builds
+// the race or the lane run (their first draws come with the build), or the wheel's spin.
+void PlayThrough::reseed() { send("seed " + std::to_string(100 + static_cast<int>(m_step))); }
 
 bool PlayThrough::reach(Step step) {
     const std::string scene = startScene(step);
@@ -381,6 +385,7 @@ void PlayThrough::roadRace() {
     const int clean = number("numberClean1"), fuel = number("numberGasolineCar1");
     const int bonus = 10 * (number("informationOne1") + number("informationTwo1") + number("informationThree1"));
     sceneLeaving();
+    reseed();
     ASSERT_TRUE(tapFrame("saiche_2_3.png"));  // the road race's tile
     ASSERT_TRUE(waitScene("RoadRace", 60));
     sceneUp("RoadRace");
@@ -404,6 +409,7 @@ void PlayThrough::laneRun() {
     const int coins = number("totalMoney"), experience = number("totalExperience");
     const long long now = std::atoll(send("clock").c_str() + 9);
     sceneLeaving();
+    reseed();
     ASSERT_TRUE(tapFrame("saiche_2_5_1.png"));  // the lane run's tile
     ASSERT_TRUE(waitScene("GameTwo", 60));
     sceneUp("GameTwo");
@@ -441,6 +447,7 @@ void PlayThrough::wheel() {
     ASSERT_TRUE(tapFrame("anniu_1_3.png"));
     send("wait 0.3");
     ASSERT_EQ(send("find TurnTableLayer").rfind("ok 1", 0), 0u);
+    reseed();
     ASSERT_TRUE(tapFrame("mf/zhuanpan_3.png"));  // spin
     send("wait 8");
     const int prize = number("presentMoney");

@@ -4,8 +4,9 @@
 // ("stats" from the moment the scene is up to the moment it is left).
 //
 // Random draws (a race's course, the lane run's field, the wheel's prize) and the game's
-// clock are fixed at the start of each step ("seed", "clock set"), so a step plays the
-// same whether the process has run since the launch or was started just before it.
+// clock are fixed for each step ("seed" where a game's draws begin, "clock set" at the
+// step's start), so a step plays the same whether the process has run since the launch or
+// was started just before it.
 #pragma once
 
 #include <functional>
@@ -98,6 +99,7 @@ private:
     bool tapFrame(const std::string& frame, int k = 1);
     bool toStation(int station);  // in the garage, drives right to `station`
     void fixInputs(Step step);    // the seed and the clock of a step
+    void reseed();                // the seed of the step being played
 
     void garage();
     void repair();
@@ -121,6 +123,7 @@ private:
     long m_sent = 0;
     long m_killAt = 0;
     int m_killDelayUs = 0;
+    Step m_step = Step::Garage;
     std::string m_scene;  // the scene whose frames are being counted
     std::vector<std::string> m_frameLines;
     int m_interstitials = 0;

@@ -63,11 +63,15 @@ void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
     const long long coins = b.n.at("totalMoney") - a.n.at("totalMoney");
     const long long experience = b.n.at("totalExperience") - a.n.at("totalExperience");
     auto state = [&](const char* key) { return std::make_pair(a.n.at(key), b.n.at(key)); };
+    // A level reached turns experience into the level (the showroom's level panel applies
+    // the rule at the launch), so experience is compared only while the level stands.
+    const bool levelled = b.n.at("levelNum") != a.n.at("levelNum");
+    auto gained = [&](long long expected) { return levelled || experience == expected; };
     switch (step) {
         case Step::Repair: {
             auto [before, after] = state("numberRepairCar1");
-            if (after == before) EXPECT_TRUE(coins == 0 && experience == 0) << coins << " coins, no repair";
-            else EXPECT_TRUE(after == 5 && coins == -10 * (5 - before) && experience == 5 - before)
+            if (after == before) EXPECT_TRUE(coins == 0 && gained(0)) << coins << " coins, no repair";
+            else EXPECT_TRUE(after == 5 && coins == -10 * (5 - before) && gained(5 - before))
                 << "repair " << before << " -> " << after << ", " << coins << " coins, " << experience << " experience";
             break;
         }
@@ -77,7 +81,7 @@ void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
             auto [before, after] = state("numberClean1");
             const long long stages = after - before;
             EXPECT_GE(stages, 0);
-            EXPECT_TRUE((coins == 0 && experience == 0) || (coins == -4 * stages && experience == stages))
+            EXPECT_TRUE((coins == 0 && gained(0)) || (coins == -4 * stages && gained(stages)))
                 << stages << " stages, " << coins << " coins, " << experience << " experience";
             break;
         }
@@ -88,18 +92,18 @@ void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
         case Step::Refuel:
         case Step::GarageStation: {
             auto [before, after] = state("numberGasolineCar1");
-            if (after == before) EXPECT_TRUE(coins == 0 && experience == 0) << coins << " coins, no fuel";
-            else EXPECT_TRUE(after == 5 && coins == -16 * (5 - before) && experience == 5 - before)
+            if (after == before) EXPECT_TRUE(coins == 0 && gained(0)) << coins << " coins, no fuel";
+            else EXPECT_TRUE(after == 5 && coins == -16 * (5 - before) && gained(5 - before))
                 << "fuel " << before << " -> " << after << ", " << coins << " coins";
             break;
         }
         case Step::RoadRace:
             // The pick-ups are paid with the results; a race killed before them pays nothing.
-            if (b.n.at("fixedMoney") == 100) EXPECT_TRUE(coins >= 60 && coins % 10 == 0 && experience >= 0) << coins;
-            else EXPECT_TRUE(coins == 0 && experience == 0) << coins << " coins without results";
+            if (b.n.at("fixedMoney") == 100) EXPECT_TRUE(coins >= 60 && coins % 10 == 0 && (levelled || experience >= 0)) << coins;
+            else EXPECT_TRUE(coins == 0 && gained(0)) << coins << " coins without results";
             break;
         case Step::LaneRun:
-            EXPECT_TRUE(coins >= 0 && coins % 10 == 0 && experience >= 0) << coins << " coins, " << experience;
+            EXPECT_TRUE(coins >= 0 && coins % 10 == 0 && (levelled || experience >= 0)) << coins << " coins, " << experience;
             break;
         case Step::Wheel:
             if (b.n.at("login24Time") == 0) EXPECT_TRUE(coins == 0 && b.n.at("presentMoney") == 0) << coins;
@@ -111,7 +115,7 @@ void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
             else EXPECT_TRUE(coins == 0 || coins == 3000) << coins;
             break;
         default:
-            EXPECT_TRUE(coins == 0 && experience == 0) << "a way between scenes booked " << coins << " coins";
+            EXPECT_TRUE(coins == 0 && gained(0)) << "a way between scenes booked " << coins << " coins";
             break;
     }
 }
