@@ -3,8 +3,8 @@
 // invariants, and every booking the killed step made is whole (the coins and what they
 // paid for agree); then the play-through goes on from where the record is.
 //
-// GARAGE_KILLS sets the number of kills (the default keeps the test to a few minutes on a
-// small machine); GARAGE_KILL_SEED the seed of the moments.
+// GARAGE_KILLS sets the number of kills (the default keeps the test to about two minutes
+// on two cores, fewer under the sanitizers); GARAGE_KILL_SEED the seed of the moments.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 
 #include "PlayThrough.h"
 #include "desktop/RecordInvariants.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -147,7 +148,12 @@ long guessedCommands(Step step) {
 }
 
 TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn) {
-    const long kills = fromEnvironment("GARAGE_KILLS", 12);
+#ifdef GARAGE_TEST_ASAN
+    constexpr long kDefaultKills = 6;  // each restart costs several times more
+#else
+    constexpr long kDefaultKills = 12;
+#endif
+    const long kills = fromEnvironment("GARAGE_KILLS", kDefaultKills);
     const long seed = fromEnvironment("GARAGE_KILL_SEED", 21);
     std::mt19937 moments(static_cast<uint32_t>(seed));
     // A small frame: the drawing costs far less and the game's design space is the same.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "PlayThrough.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -57,10 +58,16 @@ play::Record playThrough(const std::string& dir, const std::vector<std::string>&
     return play::storedRecord(dir);
 }
 
-// At the frame size of a phone in landscape; each scene's frame figures go to the log.
+// At the game's own frame size; each scene's frame figures go to the log. Under the
+// sanitizers, where the figures mean nothing, small frames keep the test short.
 TEST(PlayThrough, AFreshInstallPlayedThroughInOneProcess) {
     TempFolder dir;
-    const play::Record record = playThrough(dir.path(), {"--ads", "manual"}, false);
+#ifdef GARAGE_TEST_ASAN
+    const std::vector<std::string> args = {"--ads", "manual", "--size", "320x180"};
+#else
+    const std::vector<std::string> args = {"--ads", "manual"};
+#endif
+    const play::Record record = playThrough(dir.path(), args, false);
     ASSERT_FALSE(record.empty());
     EXPECT_EQ(record.at("numberBuy2"), "2");
 }
