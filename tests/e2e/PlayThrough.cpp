@@ -112,6 +112,7 @@ PlayThrough::~PlayThrough() = default;
 
 bool PlayThrough::launch(bool fresh) {
     m_killAt = 0;
+    m_counting = false;
     m_runner = RunnerProcess::onFolder(m_dataDir, m_args);
     if (!m_runner->started()) return false;
     // The launch's own stamps (the home page starts the video hour) read a fixed clock.
@@ -153,6 +154,7 @@ std::string PlayThrough::send(const std::string& command) {
         m_runner->waitExit(30);
         m_runner.reset();
         m_scene.clear();
+        m_counting = false;
         throw Killed{};
     }
     return m_runner->send(command);
@@ -192,9 +194,12 @@ bool PlayThrough::waitScene(const std::string& name, int frames) {
     return false;
 }
 
+// A scene's figures run from the moment the scene before it was left (so the tap that
+// builds it and its first frames count), or from the moment a launch shows it.
 void PlayThrough::sceneUp(const std::string& name) {
+    if (!m_counting) send("stats reset");
     m_scene = name;
-    send("stats reset");
+    m_counting = true;
 }
 
 void PlayThrough::sceneLeaving() {
@@ -212,6 +217,7 @@ void PlayThrough::sceneLeaving() {
     m_frameLines.push_back(line);
     std::cout << line << std::endl;
     m_scene.clear();
+    send("stats reset");  // the next scene's figures start with the way there
 }
 
 bool PlayThrough::tapFrame(const std::string& frame, int k) {

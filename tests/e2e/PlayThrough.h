@@ -1,7 +1,8 @@
 // A fresh install played through over the runner's protocol, the way a player goes: every
 // way between scenes is a tap or a swipe on what the scene shows. The steps check what each
 // must change in the record (read with get), and print the frame figures of each scene
-// ("stats" from the moment the scene is up to the moment it is left).
+// ("stats" from the moment the scene before it was left, its build included, to the moment
+// it is left).
 //
 // Random draws (a race's course, the lane run's field, the wheel's prize) and the game's
 // clock are fixed for each step ("seed" where a game's draws begin, "clock set" at the
@@ -125,6 +126,7 @@ private:
     int m_killDelayUs = 0;
     Step m_step = Step::Garage;
     std::string m_scene;  // the scene whose frames are being counted
+    bool m_counting = false;  // "stats" counts since the last scene was left
     std::vector<std::string> m_frameLines;
     int m_interstitials = 0;
     std::vector<int> m_levelUps;

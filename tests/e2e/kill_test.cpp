@@ -107,7 +107,9 @@ void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
             EXPECT_TRUE(coins >= 0 && coins % 10 == 0 && (levelled || experience >= 0)) << coins << " coins, " << experience;
             break;
         case Step::Wheel:
-            if (b.n.at("login24Time") == 0) EXPECT_TRUE(coins == 0 && b.n.at("presentMoney") == 0) << coins;
+            // Not spun: nothing paid (the present coins may still be a race's); spun: the
+            // prize is paid when it is collected.
+            if (b.n.at("login24Time") == 0) EXPECT_EQ(coins, 0);
             else EXPECT_GE(coins, 0);
             break;
         case Step::BuyCar:
