@@ -47,6 +47,7 @@ public:
     RunnerProcess& operator=(const RunnerProcess&) = delete;
 
 private:
+    // onFolder()'s runner, before it is started (a tag no brace list in a caller matches).
     struct OnFolder {};
     RunnerProcess(OnFolder, int) {}
     void start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors);
