@@ -12,6 +12,7 @@
 
 #include "desktop/GameClock.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -350,6 +351,12 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
             moveGameClock(value);
         }
         return "ok clock " + std::to_string(gameClockNow());
+    }
+    if (verb == "seed") {
+        long long value = 0;
+        if (!parseInteger(restOfLine(in), value) || value < 0) return "error seed needs a number 0 or more";
+        random::seed(static_cast<uint64_t>(value));
+        return "ok seed " + std::to_string(value);
     }
     if (verb == "stats") {
         std::string what;

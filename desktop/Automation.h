@@ -23,6 +23,9 @@
 //        moves the game's wall clock (what every allowance and countdown reads) by
 //        SECONDS, or sets it to EPOCH seconds since 1970; from the first move on it runs
 //        with scene time (see GameClock.h). Each answers "ok clock <now>".
+//   seed N                                                 seeds the engine's random generator
+//        again, as --seed does at launch: what the game draws from here on (a race's
+//        course, the wheel's prize) is the same on every run that gives the same commands
 //   stats | stats reset
 //        "ok frames=N wall_max=… wall_p99=… logic_max=… logic_p99=… draw_max=… draw_p99=…"
 //        since the start or the last reset: frames drawn, and the longest and the 99th-

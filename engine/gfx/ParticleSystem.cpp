@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 
-float rnd11() { return static_cast<float>(random::random01() * 2.0 - 1.0); }
+float rnd11() { return static_cast<float>(random::effects01() * 2.0 - 1.0); }
 
 Color4F clampColor(const Color4F& c) {
     return Color4F(clampValue(c.r, 0.f, 1.f), clampValue(c.g, 0.f, 1.f), clampValue(c.b, 0.f, 1.f),

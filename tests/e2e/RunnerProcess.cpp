@@ -30,6 +30,16 @@ std::unique_ptr<RunnerProcess> RunnerProcess::plain(const std::vector<std::strin
     return std::make_unique<RunnerProcess>(args, "", true);
 }
 
+std::unique_ptr<RunnerProcess> RunnerProcess::onFolder(const std::string& dir, const std::vector<std::string>& args) {
+    std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
+    runner->m_dataDir = dir;
+    runner->m_ownsDataDir = false;
+    std::vector<std::string> argv = {GARAGE_RUNNER, "--headless", "--driver", "--data-dir", dir, "--seed", "7"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    runner->start(argv, "", false);
+    return runner;
+}
+
 void RunnerProcess::start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
@@ -65,7 +75,7 @@ RunnerProcess::~RunnerProcess() {
     }
     if (m_in >= 0) close(m_in);
     if (m_out >= 0) close(m_out);
-    if (!m_dataDir.empty()) {
+    if (m_ownsDataDir && !m_dataDir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(m_dataDir, ec);
     }

@@ -14,6 +14,9 @@ public:
     /// The runner with exactly `args` after the executable (no --driver, no data folder
     /// given), its standard error captured: for runs that stop at start.
     static std::unique_ptr<RunnerProcess> plain(const std::vector<std::string>& args);
+    /// Starts the runner with --driver and `args` on the data folder `dir`, which is kept
+    /// when the runner ends (a later run goes on from the same saved game).
+    static std::unique_ptr<RunnerProcess> onFolder(const std::string& dir, const std::vector<std::string>& args);
     ~RunnerProcess();
 
     bool started() const { return m_pid > 0; }
@@ -44,6 +47,9 @@ public:
     RunnerProcess& operator=(const RunnerProcess&) = delete;
 
 private:
+    // onFolder()'s runner, before it is started (a tag no brace list in a caller matches).
+    struct OnFolder {};
+    RunnerProcess(OnFolder, int) {}
     void start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors);
     bool readLine(std::string& line);
     int m_pid = -1;
@@ -51,6 +57,7 @@ private:
     int m_out = -1;  // we read answers here
     std::string m_buffer;
     std::string m_dataDir;
+    bool m_ownsDataDir = true;
     std::vector<std::string> m_extra;
     std::string m_errorsFile;
 };

@@ -13,29 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "Bots.h"
 #include "RunnerProcess.h"
 
 namespace {
 
-int number(const std::string& answer) {
-    return answer.rfind("ok ", 0) == 0 ? std::atoi(answer.c_str() + 3) : -1;
-}
-
-struct Spot {
-    float x, y;
-};
-
-// The positions in a find-frame answer: "ok N | pos=X,Y size=… | …".
-std::vector<Spot> spots(const std::string& answer) {
-    std::vector<Spot> out;
-    for (size_t at = answer.find("pos="); at != std::string::npos; at = answer.find("pos=", at + 4)) {
-        Spot s{};
-        if (std::sscanf(answer.c_str() + at, "pos=%f,%f", &s.x, &s.y) == 2) out.push_back(s);
-    }
-    return out;
-}
-
-int laneAt(float y) { return static_cast<int>((y - 160.f) / 128.f + 0.5f); }
+using bots::number;
 
 // From the garage at its second station: two drives to the fuel pump and the way out.
 void toLevelSelection(RunnerProcess& runner) {
@@ -60,35 +43,7 @@ int clockShown(RunnerProcess& runner) {
     return -1;
 }
 
-bool resultsShown(RunnerProcess& runner) { return number(runner.send("find-frame goumai_6_6.png")) == 1; }
-
-// Steers one lane at a time: away from a cactus coming in the car's lane, else towards the
-// nearest coin. The car stands at about x 330, so objects between 270 and 1030 count.
-void playWithBot(RunnerProcess& runner) {
-    int lane = 2;
-    for (int step = 0; step < 1200; ++step) {
-        if (step % 10 == 0 && resultsShown(runner)) return;
-        const auto coins = spots(runner.send("find-frame changjingsi_6_2.png"));
-        const auto cacti = spots(runner.send("find-frame changjingsi_6_5.png"));
-        bool cactus[4] = {};
-        for (const Spot& c : cacti)
-            if (c.x > 270.f && c.x < 650.f) cactus[laneAt(c.y)] = true;
-        int want = lane;
-        float nearest = 1e9f;
-        for (const Spot& c : coins)
-            if (c.x > 270.f && c.x < 1030.f && c.x < nearest) nearest = c.x, want = laneAt(c.y);
-        if (cactus[lane] && want == lane) want = lane < 3 && !cactus[lane + 1] ? lane + 1 : lane - 1;
-        const int dir = want > lane ? 1 : want < lane ? -1 : 0;
-        if (dir == 0 || cactus[lane + dir]) {
-            runner.send("frames 3");
-            continue;
-        }
-        std::ostringstream drag;
-        drag << "drag 640 " << 360 - 70 * dir << " 640 " << 360 + 70 * dir << " 3";
-        runner.send(drag.str());
-        lane += dir;
-    }
-}
+bool resultsShown(RunnerProcess& runner) { return bots::laneRunResultsShown(runner); }
 
 TEST(LaneRunEndToEnd, ABotBeatsNoInputAtTheClockAndAVideoPaysForTheNextEntry) {
     // A run without input on the same seed.
@@ -115,7 +70,7 @@ TEST(LaneRunEndToEnd, ABotBeatsNoInputAtTheClockAndAVideoPaysForTheNextEntry) {
     runner.send("tap-node Four");
     ASSERT_TRUE(waitForScene(runner, "GameTwo", 10));
     runner.send("wait 4.2");  // the countdown
-    playWithBot(runner);
+    bots::playLaneRun(runner);
     ASSERT_TRUE(resultsShown(runner));
     EXPECT_EQ(clockShown(runner), 0) << "the bot's run ends at the clock";
     const int won = number(runner.send("get totalMoney")) - before;

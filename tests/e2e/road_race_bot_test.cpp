@@ -10,17 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "Bots.h"
 #include "RunnerProcess.h"
 
 namespace {
-
-// The x positions of a find-frame answer ("ok N | pos=X,Y size=WxH opacity=O | ...").
-std::vector<float> positionsX(const std::string& answer) {
-    std::vector<float> xs;
-    for (size_t at = answer.find("pos="); at != std::string::npos; at = answer.find("pos=", at + 4))
-        xs.push_back(std::strtof(answer.c_str() + at + 4, nullptr));
-    return xs;
-}
 
 // The opacities of a find-frame answer, in its order.
 std::vector<int> opacities(const std::string& answer) {
@@ -52,36 +45,13 @@ bool toLevelSelection(RunnerProcess& runner) {
     return waitForScene(runner, "ChooseClose", 60);
 }
 
-enum class Outcome { Won, Lost, Unfinished };
+using Outcome = bots::RaceOutcome;
 
-// Drives one race from the level selection. With `jump`, barricades are jumped with a double
-// jump: the first tap when the nearest one ahead is about 400 points in front of the car,
-// the second at the top of the first jump.
+// Drives one race from the level selection (see bots::driveRace).
 Outcome race(RunnerProcess& runner, bool jump) {
-    if (runner.send("tap-frame saiche_1_7.png") .rfind("ok", 0) != 0) return Outcome::Unfinished;
+    if (runner.send("tap-frame saiche_1_7.png").rfind("ok", 0) != 0) return Outcome::Unfinished;
     if (!waitForScene(runner, "RoadRace", 30)) return Outcome::Unfinished;
-    int frame = 0, jumpedAt = -1000;
-    for (; frame < 60 * 120; frame += 2) {
-        runner.send("frames 2");
-        if (frame % 10 == 0 && number(runner.send("find-frame tankuang_1_4.png")) > 0) break;
-        if (!jump) continue;
-        if (frame - jumpedAt == 30) runner.send("tap 640 300");
-        if (frame - jumpedAt < 120) continue;
-        std::vector<float> ahead;
-        for (const char* barricade : {"jiedao_4_1.png", "jiedao_5_1.png"})
-            for (float x : positionsX(runner.send(std::string("find-frame ") + barricade)))
-                if (x > 300.f) ahead.push_back(x);
-        for (float x : ahead) {
-            if (x < 650.f) {
-                runner.send("tap 640 300");
-                jumpedAt = frame;
-                break;
-            }
-        }
-    }
-    if (number(runner.send("find-frame tankuang_1_3.png")) > 0) return Outcome::Won;
-    if (number(runner.send("find-frame tankuang_1_2.png")) > 0) return Outcome::Lost;
-    return Outcome::Unfinished;
+    return bots::driveRace(runner, jump);
 }
 
 // A scripted race: taps at fixed frames, what the road shows written down every 30 frames,

@@ -74,6 +74,9 @@ TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
         {"clock soon", "error clock takes"},
         {"clock set yesterday", "error clock set needs EPOCH"},
         {"stats everything", "error stats takes nothing or reset"},
+        {"seed", "error seed needs a number"},
+        {"seed -1", "error seed needs a number"},
+        {"seed soon", "error seed needs a number"},
         {"ads report", "error unknown report"},
     };
     for (const Case& c : cases) {
