@@ -173,16 +173,7 @@ std::string PlayThrough::get(const std::string& key) {
 
 int PlayThrough::number(const std::string& key) { return std::atoi(get(key).c_str()); }
 
-std::string PlayThrough::listEntry(const std::string& key, int i) {
-    const std::string text = get(key);
-    size_t from = 0;
-    for (int k = 0; k < i; ++k) {
-        from = text.find(',', from);
-        if (from == std::string::npos) return "?";
-        ++from;
-    }
-    return text.substr(from, text.find(',', from) - from);
-}
+std::string PlayThrough::listEntry(const std::string& key, int i) { return ::listEntry(get(key), i); }
 
 bool PlayThrough::waitScene(const std::string& name, int frames) {
     for (int i = 0; i < frames; ++i) {

@@ -192,3 +192,14 @@ bool enterGarageFromShowroom(RunnerProcess& runner) {
     if (runner.send("tap-frame zuoyoujian_.png").rfind("ok tap-frame", 0) != 0) return false;
     return waitForScene(runner, "GameScene", 120);
 }
+
+std::string listEntry(const std::string& list, int i) {
+    const std::string text = list.rfind("ok ", 0) == 0 ? list.substr(3) : list;
+    size_t from = 0;
+    for (int k = 0; k < i; ++k) {
+        from = text.find(',', from);
+        if (from == std::string::npos) return "?";
+        ++from;
+    }
+    return text.substr(from, text.find(',', from) - from);
+}

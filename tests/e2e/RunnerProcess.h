@@ -70,3 +70,7 @@ bool waitForScene(RunnerProcess& runner, const std::string& name, int frames = 8
 /// (the button "zuoyoujian_.png"), which opens at the repair station. False when either
 /// scene does not come within the frames allowed.
 bool enterGarageFromShowroom(RunnerProcess& runner);
+
+/// Entry `i` (from 0) of a stored list ("-1,0,..."), given as it is or as a `get` answer
+/// ("ok -1,0,..."); "?" past the end.
+std::string listEntry(const std::string& list, int i);

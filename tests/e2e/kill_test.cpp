@@ -17,6 +17,7 @@
 #include "PlayThrough.h"
 #include "desktop/RecordInvariants.h"
 #include "support/Sanitizers.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -123,22 +124,6 @@ void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
     }
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/garage-kill-XXXXXX";
-        m_path = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 // How many commands a step sends from the start of its way there to its end, first
 // guessed, then as the last whole attempt counted; a kill falls at a uniform moment of it.
 long guessedCommands(Step step) {
@@ -165,7 +150,7 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
     std::map<std::string, int> perStep;
     std::map<Step, long> length;
     while (killed < kills) {
-        TempFolder dir;
+        testing_io::TempDir dir;
         play::PlayThrough player(dir.path(), args, false);
         ASSERT_TRUE(player.launch(true));
         ++playThroughs;

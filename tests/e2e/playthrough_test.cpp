@@ -11,24 +11,9 @@
 
 #include "PlayThrough.h"
 #include "support/Sanitizers.h"
+#include "support/TempDir.h"
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/garage-play-XXXXXX";
-        m_path = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // Plays every step; with `restart`, the runner is quit after each step and started again,
 // and the next step is reached from the showroom the launch ends in.
@@ -61,7 +46,7 @@ play::Record playThrough(const std::string& dir, const std::vector<std::string>&
 // At the game's own frame size; each scene's frame figures go to the log. Under the
 // sanitizers, where the figures mean nothing, small frames keep the test short.
 TEST(PlayThrough, AFreshInstallPlayedThroughInOneProcess) {
-    TempFolder dir;
+    testing_io::TempDir dir;
 #ifdef GARAGE_TEST_ASAN
     const std::vector<std::string> args = {"--ads", "manual", "--size", "320x180"};
 #else
@@ -78,7 +63,7 @@ TEST(PlayThrough, AFreshInstallPlayedThroughInOneProcess) {
 // draw small frames, which the record does not depend on.
 TEST(PlayThrough, RestartsBetweenScenesEndInTheSameRecord) {
     const std::vector<std::string> args = {"--no-java", "--size", "320x180"};
-    TempFolder one, restarted;
+    testing_io::TempDir one, restarted;
     const play::Record first = playThrough(one.path(), args, false);
     ASSERT_FALSE(first.empty());
     const play::Record second = playThrough(restarted.path(), args, true);

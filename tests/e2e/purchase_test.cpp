@@ -12,18 +12,6 @@
 
 namespace {
 
-// Entry `i` of a stored list text ("-1,0,...").
-std::string entry(const std::string& answer, int i) {
-    std::string text = answer.rfind("ok ", 0) == 0 ? answer.substr(3) : answer;
-    size_t from = 0;
-    for (int k = 0; k < i; ++k) {
-        from = text.find(',', from);
-        if (from == std::string::npos) return "?";
-        ++from;
-    }
-    return text.substr(from, text.find(',', from) - from);
-}
-
 bool ok(const std::string& answer) { return answer.rfind("ok", 0) == 0; }
 
 // Sends a report; the shell sends it from a thread of its own.
@@ -64,8 +52,8 @@ TEST(RunnerPurchase, BuyAnOrnamentWithExactlyItsPriceThenEarnCoinsWithAVideo) {
     ASSERT_TRUE(ok(runner.send("tap-frame goumai_3.png")));
     EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
     EXPECT_EQ(runner.send("get totalMoney"), "ok 0");
-    EXPECT_EQ(entry(runner.send("get DecorationPrice"), 37), "0");
-    EXPECT_EQ(entry(runner.send("get DecorationPrice"), 73), "-1");
+    EXPECT_EQ(listEntry(runner.send("get DecorationPrice"), 37), "0");
+    EXPECT_EQ(listEntry(runner.send("get DecorationPrice"), 73), "-1");
     EXPECT_EQ(runner.send("get zhuangShi1"), "ok 2");
     EXPECT_EQ(runner.send("get buttonTouch"), "ok true");
 

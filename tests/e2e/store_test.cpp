@@ -10,6 +10,7 @@
 #include <string>
 
 #include "RunnerProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -25,25 +26,9 @@ std::pair<int, std::string> runToEnd(const std::string& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/garage-store-e2e-XXXXXX";
-        m_path = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 TEST(RunnerStore, ADataFolderThatIsAFileOrCannotBeMadeStopsTheRunnerWithAClearError) {
-    TempFolder tmp;
-    const std::string file = tmp.path() + "/saves";
+    testing_io::TempDir tmp;
+    const std::string file = tmp.file("saves");
     std::ofstream(file) << "not a folder";
     for (const std::string& dir : {file, file + "/inside"}) {
         SCOPED_TRACE(dir);
@@ -52,13 +37,13 @@ TEST(RunnerStore, ADataFolderThatIsAFileOrCannotBeMadeStopsTheRunnerWithAClearEr
         EXPECT_NE(out.find("garage: the data folder " + dir + " cannot be made: " + file + " is a file"), std::string::npos)
             << out;
     }
-    EXPECT_EQ(runToEnd("--data-dir " + tmp.path() + "/new/deeper").first, 0);
-    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() + "/new/deeper"));
+    EXPECT_EQ(runToEnd("--data-dir " + tmp.file("new/deeper")).first, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.file("new/deeper")));
 }
 
 TEST(RunnerStore, AStoreInMemorySaysSoInGetAndSetAnswers) {
-    TempFolder tmp;
-    std::filesystem::create_directory(tmp.path() + "/UserDefault.sqlite");  // the database cannot be opened
+    testing_io::TempDir tmp;
+    std::filesystem::create_directory(tmp.file("UserDefault.sqlite"));  // the database cannot be opened
     RunnerProcess runner({"--no-java", "--data-dir", tmp.path()});
     ASSERT_TRUE(runner.started());
     EXPECT_EQ(runner.send("set totalMoney 55"), "ok set totalMoney (store in memory: values are not saved)");
