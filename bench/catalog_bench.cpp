@@ -25,7 +25,7 @@ void BM_DecorationFigure(benchmark::State& state) {
     data->setCarNum(int(state.range(0)));
     Director::getInstance()->runWithScene(GameScene::createScene());
     driver.step(1);
-    GameScene* garage = dynamic_cast<GameScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+    GameScene* garage = bench::runningLayer<GameScene>();
     for (auto _ : state) {
         garage->decorationFigure();  // replaces the catalog built before
         benchmark::DoNotOptimize(garage->getCatalogList(4));

@@ -30,7 +30,7 @@ void BM_WashStageCompletes(benchmark::State& state) {
     data->setTotalMoney(1 << 30);
     Director::getInstance()->runWithScene(GameScene::createScene());
     driver.step(1);
-    GameScene* garage = dynamic_cast<GameScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+    GameScene* garage = bench::runningLayer<GameScene>();
     if (!garage || !garage->getSponge()) return state.SkipWithError("no garage");
     // The sponge rests on the car for the whole run.
     const Rect car = wexUISp::getBoundingBoxNode(garage->getCarNode(), 0.9f, 0.8f);

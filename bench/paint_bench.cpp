@@ -110,7 +110,7 @@ void BM_AddCar(benchmark::State& state) {
     data->setCarNum(int(state.range(0)));
     Director::getInstance()->runWithScene(GameScene::createScene());
     driver.step(1);
-    GameScene* garage = dynamic_cast<GameScene*>(Director::getInstance()->getRunningScene()->getChildren().front());
+    GameScene* garage = bench::runningLayer<GameScene>();
     for (auto _ : state) {
         Node* car = garage->addCar();
         benchmark::DoNotOptimize(car);

@@ -12,7 +12,8 @@
 // Rounds run when the writer has been quiet for a moment once the log has `startAtFrames`
 // pages. A writer that never pauses gets first halves in its stride, and when the log
 // reaches `limitFrames` pages the second half takes its turn anyway: the one set that
-// comes then waits for the copy of the last pages and one sync, and the log stays bounded.
+// comes then waits for the copy of the last pages and the three syncs that starting the log
+// again needs (the log, the database, the new header), and the log stays bounded.
 #pragma once
 
 #include <sqlite3.h>
