@@ -9,7 +9,8 @@
 // worst case for the log; the "Paced" run spreads a million sets over bursts of 50 with 2 ms
 // between them, closer to a game that writes on every pickup (and still far busier). Also
 // counted: the rounds of the store's checkpoint thread, how many of them took the turn of a
-// writer that had not paused, and how often the thread started the log again.
+// writer that had not paused, how often the thread started the log again, and the sets that
+// went to the side log meanwhile ("sets_aside"; "side_max_bytes" the most it held).
 //
 //   build/bench/kvstore_bench
 #include <benchmark/benchmark.h>
@@ -103,15 +104,19 @@ void runUserDefaultSets(benchmark::State& state, const char* dirName, int burst,
     engine::FileUtils::getInstance().setWritablePath(benchDir(dirName));
     engine::UserDefault* store = engine::UserDefault::getInstance();
     const std::string log = store->getFilePath() + "-wal";
+    const std::string side = store->getFilePath() + "-side";
     auto keys = keyNames();
     for (const auto& k : keys) store->setIntegerForKey(k, 0);
     SetTimes times(static_cast<size_t>(state.max_iterations));
-    uintmax_t logMax = 0;
+    uintmax_t logMax = 0, sideMax = 0;
     int i = 0;
     for (auto _ : state) {
         times.time([&] { store->setIntegerForKey(keys[i % kKeys], i); });
         ++i;
-        if (i % 1000 == 0) logMax = std::max(logMax, fileSize(log));
+        if (i % 1000 == 0) {
+            logMax = std::max(logMax, fileSize(log));
+            sideMax = std::max(sideMax, fileSize(side));
+        }
         if (pause.count() > 0 && i % burst == 0) {
             state.PauseTiming();
             std::this_thread::sleep_for(pause);
@@ -127,6 +132,8 @@ void runUserDefaultSets(benchmark::State& state, const char* dirName, int burst,
     state.counters["turns_taken"] = static_cast<double>(stats.turnsTaken);
     state.counters["restarts"] = static_cast<double>(stats.restarts);
     state.counters["writer_waits"] = static_cast<double>(stats.writerWaits);
+    state.counters["sets_aside"] = static_cast<double>(stats.setsAside);
+    state.counters["side_max_bytes"] = static_cast<double>(sideMax);
     engine::UserDefault::destroyInstance();
 }
 

@@ -56,6 +56,19 @@ int64_t StoreCheckpointer::nowNs() {
         .count();
 }
 
+namespace {
+std::atomic<StoreCheckpointer::TurnHook> s_turnHook{nullptr};
+}
+
+void StoreCheckpointer::setTurnHook(TurnHook hook) { s_turnHook.store(hook); }
+
+bool StoreCheckpointer::tryBeginWrite() {
+    std::lock_guard<std::mutex> lock(m_turnMutex);
+    if (m_threadTurn) return false;
+    m_writing = true;
+    return true;
+}
+
 void StoreCheckpointer::beginWrite() {
     std::unique_lock<std::mutex> lock(m_turnMutex);
     if (m_threadTurn) m_turnChanged.wait(lock, [&] { return !m_threadTurn; });
@@ -205,20 +218,25 @@ void StoreCheckpointer::finishAndRestart() {
             return;
         }
     }
-    // The writer waits from here: copy what it added during the first half, then commit a
-    // write that changes nothing (the user version, to the value it has). It finds the log
-    // wholly copied and so starts it again from the beginning, writing and syncing the new
-    // header; the writer's next commit follows it.
+    // The writer's sets go to the side log from here: copy what it added during the first
+    // half, then commit a write that changes nothing (the user version, to the value it
+    // has). It finds the log wholly copied and so starts it again from the beginning,
+    // writing and syncing the new header; the writer's next commit follows it.
+    if (TurnHook hook = s_turnHook.load()) hook();
     bool caughtUp = false;
     if (copyBeside(caughtUp) && caughtUp) {
-        sqlite3_stmt* read = nullptr;
-        int version = 0;
-        if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
-            sqlite3_step(read) == SQLITE_ROW)
-            version = sqlite3_column_int(read, 0);
-        sqlite3_finalize(read);
-        const std::string restart = "BEGIN IMMEDIATE; PRAGMA user_version=" + std::to_string(version) + "; COMMIT;";
-        if (sqlite3_exec(m_db, restart.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        bool restarted = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (restarted) {
+            sqlite3_stmt* read = nullptr;
+            int version = 0;
+            if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK &&
+                sqlite3_step(read) == SQLITE_ROW)
+                version = sqlite3_column_int(read, 0);
+            sqlite3_finalize(read);
+            const std::string same = "PRAGMA user_version=" + std::to_string(version) + "; COMMIT;";
+            restarted = sqlite3_exec(m_db, same.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        if (restarted) {
             if (m_logFrames.load(std::memory_order_relaxed) <= 1) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_restarts.fetch_add(1, std::memory_order_relaxed);

@@ -4,16 +4,17 @@
 //
 // A round has two halves. The first is a passive checkpoint that runs beside the writer
 // (it never takes the writer's lock): it syncs the log, copies its pages into the database
-// and syncs that. The second takes the writer's turn (beginWrite() then blocks), copies what
-// the writer added meanwhile, and starts the log again by committing a write of its own
-// from the beginning of the log: that commit writes and syncs the log's new header here
-// rather than in the writer's next set, which is where SQLite would otherwise do it.
+// and syncs that. The second takes the writer's turn, copies what the writer added
+// meanwhile, and starts the log again by committing a write of its own from the beginning
+// of the log: that commit writes and syncs the log's new header here rather than in the
+// writer's next set, which is where SQLite would otherwise do it. While the thread holds or
+// waits for the turn, tryBeginWrite() says no and the store puts its sets aside.
 //
 // Rounds run when the writer has been quiet for a moment once the log has `startAtFrames`
 // pages. A writer that never pauses gets first halves in its stride, and when the log
-// reaches `limitFrames` pages the second half takes its turn anyway: the one set that
-// comes then waits for the copy of the last pages and the three syncs that starting the log
-// again needs (the log, the database, the new header), and the log stays bounded.
+// reaches `limitFrames` pages the second half takes its turn anyway, for the copy of the
+// last pages and the three syncs that starting the log again needs (the log, the database,
+// the new header), and the log stays bounded.
 #pragma once
 
 #include <sqlite3.h>
@@ -35,10 +36,15 @@ public:
     StoreCheckpointer(const StoreCheckpointer&) = delete;
     StoreCheckpointer& operator=(const StoreCheckpointer&) = delete;
 
-    /// Main thread, around every write statement (or a whole transaction): waits while the
-    /// thread holds the turn.
+    /// Main thread, around every write statement (or a whole transaction). tryBeginWrite()
+    /// takes the turn unless the thread holds it or has asked for it (then false, and the
+    /// store puts the write aside); beginWrite() waits for it.
+    bool tryBeginWrite();
     void beginWrite();
     void endWrite();
+    /// Tests: runs on the thread while it holds the writer's turn, before its copy.
+    using TurnHook = void (*)();
+    static void setTurnHook(TurnHook hook);
     /// Main thread, from SQLite's WAL hook inside each commit: `frames` pages are in the log.
     void noteLogFrames(int frames);
     /// Main thread, after a write outside any transaction: when the log has grown to twice

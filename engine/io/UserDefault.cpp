@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -11,11 +12,15 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/StoreCheckpointer.h"
 #include "engine/io/StoreSalvage.h"
+#include "engine/io/StoreSideLog.h"
 
 namespace engine {
 
@@ -64,6 +69,10 @@ int64_t doubleToInt64(double d) {
     return static_cast<int64_t>(d);
 }
 
+// Past this many bytes in the side log (a thread that cannot finish its turn), a set waits
+// for the turn rather than go aside.
+constexpr int64_t kMaxAsideBytes = 1 << 20;
+
 int s_checkpointStartAt = 128;
 int s_checkpointLimit = 2048;
 uint64_t s_nextGeneration = 1;
@@ -97,9 +106,27 @@ struct UserDefault::Impl {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* del = nullptr;
+    sqlite3_stmt* echo = nullptr;     // "SELECT ?1": a held value read through the same conversions as a row
+    sqlite3_stmt* capture = nullptr;  // "SELECT ?2": a setter's binding turned into a held value
     bool damaged = false;     // the last failed open saw a corrupt or foreign file
     bool persistent = false;  // the database file is open (not the in-memory fallback)
     std::unique_ptr<StoreCheckpointer> checkpointer;
+
+    // Sets made while the checkpoint thread held the writer's turn: in the side log, and
+    // here (the newest value of each key) until the next write that gets the turn moves
+    // them into the database. While any are held, every write goes aside behind them.
+    std::unique_ptr<StoreSideLog> sideLog;
+    std::unordered_map<std::string, HeldValue> aside;
+    uint32_t asideGeneration = 0;  // of the sets in `aside`; 0 while none has been written
+    uint32_t lastGeneration = 0;   // the highest given out or found in the database
+    int64_t setsAside = 0;
+    bool movingFails = false;  // the last move of held sets into the database failed
+    int damageWhileMoving = SQLITE_OK;
+    // A scope begun while the thread held the turn: its sets are held too, and go into the
+    // side log as one record at its end.
+    bool scopeAside = false;
+    std::vector<HeldSet> scopeSets;
+    std::vector<std::pair<std::string, std::optional<HeldValue>>> scopeUndo;  // `aside` before the scope
 
     // writes that failed
     bool lastFailed = false;
@@ -118,7 +145,9 @@ struct UserDefault::Impl {
         sqlite3_finalize(get);
         sqlite3_finalize(set);
         sqlite3_finalize(del);
-        get = set = del = nullptr;
+        sqlite3_finalize(echo);
+        sqlite3_finalize(capture);
+        get = set = del = echo = capture = nullptr;
     }
 
     // Closes without touching the files: no checkpoint, the log stays as it is (a damaged
@@ -137,11 +166,18 @@ struct UserDefault::Impl {
     void closeNormally() {
         if (db && depth > 0) {
             ENGINE_LOG_WARN("store", "closed inside a transaction scope; its writes are dropped");
-            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (scopeAside)
+                undoScopeAside();
+            else if (!sqlite3_get_autocommit(db))
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         depth = 0;
         aborted = false;
+        scopeAside = false;
         checkpointer.reset();
+        // The thread is gone, and with it any claim on the turn.
+        if (!aside.empty() && db) moveAsideIntoDatabase();
+        if (sideLog && aside.empty() && persistent) sideLog->remove();
         finalize();
         if (db) {
             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -234,7 +270,9 @@ struct UserDefault::Impl {
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                -1, SQLITE_PREPARE_PERSISTENT, &set, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v3(db, "DELETE FROM kv WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &del,
-                               nullptr) != SQLITE_OK) {
+                               nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(db, "SELECT ?1", -1, SQLITE_PREPARE_PERSISTENT, &echo, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(db, "SELECT ?2", -1, SQLITE_PREPARE_PERSISTENT, &capture, nullptr) != SQLITE_OK) {
             why = sqlite3_errmsg(db);
             return false;
         }
@@ -330,6 +368,7 @@ struct UserDefault::Impl {
         if (damage.empty()) {
             if (openAt(path, why)) {
                 startCheckpointer();
+                takeSideLog();
                 return;
             }
             if (!damaged) {
@@ -343,9 +382,43 @@ struct UserDefault::Impl {
         if (openAt(path, why)) {
             restore(salvaged);
             startCheckpointer();
+            takeSideLog();
             return;
         }
         openInMemory(why, salvaged);
+    }
+
+    int userVersion() {
+        sqlite3_stmt* st = nullptr;
+        int version = 0;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return version;
+    }
+
+    // The sets the last run held aside and did not move into the database (it was killed,
+    // or the move failed): held again, and moved now if they can be.
+    void takeSideLog() {
+        sideLog = std::make_unique<StoreSideLog>(path + "-side");
+        const uint32_t applied = static_cast<uint32_t>(userVersion());
+        lastGeneration = std::max(lastGeneration, applied);
+        int64_t taken = 0;
+        for (SideRecord& record : sideLog->load()) {
+            lastGeneration = std::max(lastGeneration, record.generation);
+            if (record.generation <= applied) continue;  // already in the database
+            for (HeldSet& held : record.sets) {
+                aside.insert_or_assign(std::move(held.key), std::move(held.value));
+                ++taken;
+            }
+            asideGeneration = std::max(asideGeneration, record.generation);
+        }
+        if (aside.empty()) {
+            sideLog->remove();
+            return;
+        }
+        ENGINE_LOG_INFO("store", "took %lld sets of the last run from the side log", static_cast<long long>(taken));
+        if (takeTurn()) checkpointer->endWrite();
     }
 
     void openInMemory(const std::string& why, const SalvageResult& salvaged) {
@@ -382,23 +455,40 @@ struct UserDefault::Impl {
             ENGINE_LOG_ERROR("store", "%s failed", why.c_str());
         // Inside a scope, any failed write gives up the whole scope: the rest is refused and
         // its end rolls back, so a booking is never half stored.
-        if (depth > 0 && !aborted && (write || !db || sqlite3_get_autocommit(db))) {
+        if (depth > 0 && !aborted && (write || !db || (!scopeAside && sqlite3_get_autocommit(db)))) {
             aborted = true;
             abortReason = why;
         }
-        if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) {
-            if (depth > 0 && !aborted) {
+        if (isDamage(rc)) {
+            if (depth > 0 && !aborted && !scopeAside) {
                 aborted = true;
                 abortReason = why;
             }
-            SalvageResult salvaged = keepAsideAndSalvage(sqlite3_errstr(rc));
-            std::string openWhy;
-            if (openAt(path, openWhy)) {
-                restore(salvaged);
-                startCheckpointer();
-            } else {
-                openInMemory(openWhy, salvaged);
-            }
+            recoverFromDamage(rc);
+        }
+    }
+
+    static bool isDamage(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
+
+    // Corruption found while the store runs: the files go aside and a fresh store gets what
+    // can be read from them. Sets held aside stay held, for the fresh store.
+    void recoverFromDamage(int rc) {
+        SalvageResult salvaged = keepAsideAndSalvage(sqlite3_errstr(rc));
+        std::string openWhy;
+        if (openAt(path, openWhy)) {
+            restore(salvaged);
+            startCheckpointer();
+        } else {
+            openInMemory(openWhy, salvaged);
+        }
+    }
+
+    // A write refused before it reached SQLite; inside a scope it gives the scope up.
+    void refuse(const std::string& why) {
+        noteWrite(false, why);
+        if (depth > 0 && !aborted) {
+            aborted = true;
+            abortReason = why;
         }
     }
 
@@ -411,6 +501,18 @@ struct UserDefault::Impl {
     // Runs `read` on the stored value when the key exists; false when it does not.
     template <typename Fn>
     bool lookup(const std::string& key, Fn&& read) {
+        if (!aside.empty()) {
+            const auto held = aside.find(key);
+            if (held != aside.end()) {
+                if (held->second.kind == HeldValue::Kind::Deleted || !echo) return false;
+                bindHeld(echo, 1, held->second);
+                const bool found = sqlite3_step(echo) == SQLITE_ROW;
+                if (found) read(echo);
+                sqlite3_reset(echo);
+                sqlite3_clear_bindings(echo);
+                return found;
+            }
+        }
         if (!get) return false;
         bindKey(get, key);
         int rc = sqlite3_step(get);
@@ -436,15 +538,22 @@ struct UserDefault::Impl {
             noteWrite(false, "no store");
             return;
         }
+        // A scope holds the turn from its begin to its end, or holds all of its sets aside;
+        // outside a scope each write takes the turn, or goes aside when it cannot.
+        if (depth > 0 ? scopeAside : !takeTurn()) {
+            HeldValue value;
+            if (st != del && !captureValue(bindValue, value)) {
+                refuse(std::string(what) + ": the value could not be read");
+                return;
+            }
+            holdAside(key, std::move(value));
+            return;
+        }
         bindKey(st, key);
         bindValue(st);
-        int rc;
-        {
-            // Outside a scope (which holds the turn from begin to end) each set takes it.
-            WriteTurn turn(depth == 0 ? checkpointer.get() : nullptr);
-            rc = sqlite3_step(st);
-            sqlite3_reset(st);
-        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (depth == 0 && checkpointer) checkpointer->endWrite();
         sqlite3_clear_bindings(st);
         if (rc != SQLITE_DONE) {
             handleError(rc, what, true);
@@ -454,18 +563,177 @@ struct UserDefault::Impl {
         if (checkpointer && depth == 0) checkpointer->waitIfThreadFallsBehind();
     }
 
-    // The main thread's side of the checkpoint thread's turn, for one statement.
-    struct WriteTurn {
-        explicit WriteTurn(StoreCheckpointer* c) : checkpointer(c) {
-            if (checkpointer) checkpointer->beginWrite();
+    // Takes the writer's turn (end it with checkpointer->endWrite() when there is a
+    // checkpointer) and moves any held sets into the database first. False when the thread
+    // holds the turn, or the held sets could not be moved: the write then goes aside.
+    bool takeTurn() {
+        if (checkpointer && !checkpointer->tryBeginWrite()) {
+            if (!sideLog || sideLog->size() < kMaxAsideBytes) return false;
+            checkpointer->beginWrite();  // a thread stuck in its turn: wait rather than grow the side log
         }
-        ~WriteTurn() {
-            if (checkpointer) checkpointer->endWrite();
+        if (aside.empty() || moveAsideIntoDatabase()) return true;
+        if (checkpointer) checkpointer->endWrite();
+        if (damageWhileMoving != SQLITE_OK) {
+            const int rc = damageWhileMoving;
+            damageWhileMoving = SQLITE_OK;
+            recoverFromDamage(rc);
         }
-        WriteTurn(const WriteTurn&) = delete;
-        WriteTurn& operator=(const WriteTurn&) = delete;
-        StoreCheckpointer* checkpointer;
-    };
+        return false;
+    }
+
+    // One transaction moves the held sets into the database and stores their generation
+    // as its user version, so a side log left behind by a kill after it is not taken again.
+    bool moveAsideIntoDatabase() {
+        if (!db || !set || !del) return false;
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (auto it = aside.begin(); rc == SQLITE_OK && it != aside.end(); ++it) {
+            sqlite3_stmt* st = it->second.kind == HeldValue::Kind::Deleted ? del : set;
+            bindKey(st, it->first);
+            if (st == set) bindHeld(set, 2, it->second);
+            rc = sqlite3_step(st);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+        if (rc == SQLITE_OK) {
+            const std::string version = "PRAGMA user_version=" + std::to_string(generationAside());
+            rc = sqlite3_exec(db, version.c_str(), nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            if (!movingFails)
+                ENGINE_LOG_ERROR("store", "held sets could not go into the database (%s); they stay in the side log",
+                                 sqlite3_errmsg(db));
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            movingFails = true;
+            if (isDamage(rc)) damageWhileMoving = rc;
+            return false;
+        }
+        if (movingFails) ENGINE_LOG_INFO("store", "held sets went into the database after all");
+        movingFails = false;
+        std::string why;
+        if (!sideLog->clear(why))
+            ENGINE_LOG_WARN("store", "%s; its sets are in the database and will not be taken again", why.c_str());
+        aside.clear();
+        asideGeneration = 0;
+        return true;
+    }
+
+    uint32_t generationAside() {
+        if (asideGeneration == 0) asideGeneration = ++lastGeneration;
+        return asideGeneration;
+    }
+
+    // Outside a scope the set goes into the side log now; inside one, at the scope's end.
+    void holdAside(const std::string& key, HeldValue value) {
+        if (depth > 0) {
+            const bool seen = std::any_of(scopeUndo.begin(), scopeUndo.end(),
+                                          [&](const auto& undo) { return undo.first == key; });
+            if (!seen) {
+                const auto before = aside.find(key);
+                scopeUndo.emplace_back(key, before == aside.end() ? std::nullopt
+                                                                  : std::optional<HeldValue>(before->second));
+            }
+            scopeSets.push_back({key, value});
+            aside.insert_or_assign(key, std::move(value));
+            noteWrite(true);
+            return;
+        }
+        if (!sideLog) sideLog = std::make_unique<StoreSideLog>(path + "-side");
+        std::string why;
+        if (!sideLog->append(generationAside(), {{key, value}}, why)) {
+            noteWrite(false, why);
+            return;
+        }
+        aside.insert_or_assign(key, std::move(value));
+        ++setsAside;
+        noteWrite(true);
+    }
+
+    // The end of a scope whose sets were held: one record for all of them, or none.
+    void endScopeAside(bool& ok) {
+        scopeAside = false;
+        std::vector<HeldSet> sets = std::move(scopeSets);
+        scopeSets.clear();
+        if (aborted) {
+            aborted = false;
+            undoScopeAside();
+            ok = false;
+            return;
+        }
+        if (sets.empty()) return;
+        if (!sideLog) sideLog = std::make_unique<StoreSideLog>(path + "-side");
+        std::string why;
+        if (!sideLog->append(generationAside(), sets, why)) {
+            undoScopeAside();
+            noteWrite(false, "commit: " + why);
+            ok = false;
+            return;
+        }
+        scopeUndo.clear();
+        setsAside += static_cast<int64_t>(sets.size());
+        noteWrite(true);
+    }
+
+    void undoScopeAside() {
+        for (auto it = scopeUndo.rbegin(); it != scopeUndo.rend(); ++it) {
+            if (it->second)
+                aside.insert_or_assign(it->first, std::move(*it->second));
+            else
+                aside.erase(it->first);
+        }
+        scopeUndo.clear();
+        scopeSets.clear();
+    }
+
+    template <typename Bind>
+    bool captureValue(Bind&& bindValue, HeldValue& out) {
+        if (!capture) return false;
+        bindValue(capture);
+        const bool ok = sqlite3_step(capture) == SQLITE_ROW;
+        if (ok) {
+            switch (sqlite3_column_type(capture, 0)) {
+                case SQLITE_INTEGER:
+                    out.kind = HeldValue::Kind::Integer;
+                    out.integer = sqlite3_column_int64(capture, 0);
+                    break;
+                case SQLITE_FLOAT:
+                    out.kind = HeldValue::Kind::Real;
+                    out.real = sqlite3_column_double(capture, 0);
+                    break;
+                case SQLITE_BLOB: {
+                    out.kind = HeldValue::Kind::Blob;
+                    const char* b = static_cast<const char*>(sqlite3_column_blob(capture, 0));
+                    out.bytes.assign(b ? b : "", b ? static_cast<size_t>(sqlite3_column_bytes(capture, 0)) : 0);
+                    break;
+                }
+                default: {
+                    out.kind = HeldValue::Kind::Text;
+                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(capture, 0));
+                    out.bytes.assign(t ? t : "", t ? static_cast<size_t>(sqlite3_column_bytes(capture, 0)) : 0);
+                }
+            }
+        }
+        sqlite3_reset(capture);
+        sqlite3_clear_bindings(capture);
+        return ok;
+    }
+
+    // The held value's bytes are bound without a copy: the caller resets `st` before the
+    // value changes.
+    static void bindHeld(sqlite3_stmt* st, int index, const HeldValue& v) {
+        switch (v.kind) {
+            case HeldValue::Kind::Integer: sqlite3_bind_int64(st, index, v.integer); break;
+            case HeldValue::Kind::Real: sqlite3_bind_double(st, index, v.real); break;
+            case HeldValue::Kind::Text:
+                sqlite3_bind_text(st, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+                break;
+            case HeldValue::Kind::Blob:
+                sqlite3_bind_blob(st, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_STATIC);
+                break;
+            case HeldValue::Kind::Deleted: sqlite3_bind_null(st, index); break;
+        }
+    }
 
     template <typename Bind>
     void store(const std::string& key, Bind&& bindValue) {
@@ -513,6 +781,8 @@ UserDefault::CheckpointStats UserDefault::checkpointStats() const {
         stats.writerWaits = c->writerWaits();
         stats.logFrames = c->logFrames();
     }
+    stats.setsAside = m_impl->setsAside;
+    stats.heldAside = static_cast<int64_t>(m_impl->aside.size());
     return stats;
 }
 
@@ -521,6 +791,12 @@ bool UserDefault::checkpoint() {
     if (!d.persistent || !d.db || d.depth > 0) return false;
     std::unique_lock<std::mutex> hold;
     if (d.checkpointer) hold = d.checkpointer->holdRounds();
+    // No round runs now, so the turn is free: held sets go in first, so that the database
+    // file alone holds every value.
+    if (!d.aside.empty()) {
+        if (!d.takeTurn()) return false;
+        if (d.checkpointer) d.checkpointer->endWrite();
+    }
     int logFrames = 0, copied = 0;
     int rc = sqlite3_wal_checkpoint_v2(d.db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
     if (rc != SQLITE_OK) {
@@ -533,7 +809,10 @@ bool UserDefault::checkpoint() {
 UserDefault::Transaction UserDefault::transaction() {
     Impl& d = *m_impl;
     if (d.depth++ == 0 && !d.aborted) {
-        if (d.checkpointer) d.checkpointer->beginWrite();  // held until the scope ends
+        if (!d.takeTurn()) {  // the turn, when taken, is held until the scope ends
+            d.scopeAside = true;
+            return Transaction(m_generation);
+        }
         int rc = d.db ? sqlite3_exec(d.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_MISUSE;
         if (rc != SQLITE_OK) {
             // Without a transaction the scope's writes would land one by one: refuse them.
@@ -552,6 +831,10 @@ void UserDefault::endTransaction(uint64_t generation, bool& ok) {
     Impl& d = *m_impl;
     if (generation != m_generation || d.depth == 0) return;
     if (--d.depth > 0) return;
+    if (d.scopeAside) {
+        d.endScopeAside(ok);
+        return;
+    }
     // Whatever the end, the checkpoint thread may take its turn again afterwards.
     struct EndTurn {
         Impl& d;

@@ -2,15 +2,23 @@
 // writable folder ("UserDefault.sqlite"). WAL journal; every set is its own committed
 // transaction, handed to the operating system before the setter returns, so it survives
 // the process being killed (synchronous=NORMAL: a power loss may lose the last sets, never
-// the file). Writes that belong together go in a Transaction and commit together.
+// the file; one in the middle of the thread's turn, below, may keep sets of the side log
+// and lose some made just before them, each transaction still whole or absent). Writes
+// that belong together go in a Transaction and commit together.
 //
 // No set ever waits for a disk sync or copies the log into the database: SQLite's
 // automatic checkpoint is off, and a thread of the store's own (with its own connection)
 // copies the log and starts it again in the writer's quiet moments, so the log stays small.
 // A writer that never pauses (thousands of sets back to back) has the thread take its turn
-// once each time the log reaches its limit (2048 pages, 2 MB in a file of 1 KiB pages): that
-// one set waits for the copy of the last pages and a few short syncs. checkpoint() copies the whole log into the database (the app
-// going to the background); destroyInstance() does the same and closes the store (exit).
+// once each time the log reaches its limit (2048 pages, 2 MB in a file of 1 KiB pages).
+// While the thread holds the turn (the copy of the last pages and the syncs that starting
+// the log again needs), sets do not wait for it: they go to a side log beside the database
+// ("UserDefault.sqlite-side", one record per set or scope, handed to the operating system
+// before the setter returns) and are held in memory, where getters find them; the first
+// write after the turn moves them into the database in one transaction. A store opened after
+// a kill takes what the side log still holds. checkpoint() copies the whole log into the
+// database (the app going to the background); destroyInstance() does the same and closes
+// the store (exit).
 //
 // A damaged database (a file that is not a database, a failed integrity check, an empty
 // file beside a non-empty log, corruption found later) is moved aside with its log under a
@@ -54,7 +62,8 @@ public:
     /// Full path of the database file.
     std::string getFilePath() const;
 
-    /// A transaction scope: the sets made while it is open are one SQLite transaction.
+    /// A transaction scope: the sets made while it is open are one SQLite transaction (or,
+    /// begun while the checkpoint thread holds the turn, one record of the side log).
     /// Setters still write through (getters see the new values at once), but nothing is
     /// committed before the scope ends, through commit() or the object's destructor; a
     /// process killed inside the scope leaves none of its writes. Scopes nest: an inner
@@ -107,6 +116,8 @@ public:
         int64_t restarts = 0;    ///< times the thread started the log again
         int64_t writerWaits = 0; ///< sets that waited for a thread that had fallen behind
         int64_t logFrames = 0;   ///< pages in the log after the last commit
+        int64_t setsAside = 0;   ///< sets put in the side log while the thread held the turn
+        int64_t heldAside = 0;   ///< keys whose newest value is held there now
     };
     CheckpointStats checkpointStats() const;
 

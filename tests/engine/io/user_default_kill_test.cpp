@@ -1,8 +1,9 @@
 // A child process writes values in a loop, reporting each one after its setter returns;
 // the test kills it with SIGKILL at random moments and checks that every reported value
 // reads back and the database is intact. The child's store starts background checkpoints
-// after a few log pages, so kills land while one runs; each report carries how many rounds
-// the checkpoint thread had finished.
+// after a few log pages, so kills land while one runs, and while sets made during the
+// thread's turn are held in the side log; each report carries how many rounds the
+// checkpoint thread had finished and how many keys were held aside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -37,15 +38,16 @@ std::string stringKey(long i) {
     return "s" + std::to_string(i % kStringKeys);
 }
 
-// Iteration i: set intKey(i) = i, report "I i rounds"; set stringKey(i) = "v<i>", report
-// "S i rounds".
+// Iteration i: set intKey(i) = i, report "I i rounds held"; set stringKey(i) = "v<i>",
+// report "S i rounds held".
 [[noreturn]] void childLoop(long first, const std::string& reportPath) {
     int fd = ::open(reportPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     UserDefault::setCheckpointLimits(8, 64);
     UserDefault* store = UserDefault::getInstance();
     auto report = [&](char kind, long i) {
-        std::string line = std::string(1, kind) + " " + std::to_string(i) + " " +
-                           std::to_string(store->checkpointStats().rounds) + "\n";
+        const auto stats = store->checkpointStats();
+        std::string line = std::string(1, kind) + " " + std::to_string(i) + " " + std::to_string(stats.rounds) + " " +
+                           std::to_string(stats.heldAside) + "\n";
         if (::write(fd, line.data(), line.size()) < 0) _exit(2);
     };
     for (long i = first; i < first + 10000000; ++i) {
@@ -77,8 +79,10 @@ bool hasCheckpointed(const std::string& reports) {
     if (end == std::string::npos) return false;
     const size_t start = reports.rfind('\n', end - 1);
     const std::string line = reports.substr(start == std::string::npos ? 0 : start + 1, end);
-    const size_t space = line.rfind(' ');
-    return space != std::string::npos && std::atol(line.c_str() + space + 1) > 0;
+    std::istringstream fields(line);
+    char kind = 0;
+    long i = 0, rounds = 0;
+    return static_cast<bool>(fields >> kind >> i >> rounds) && rounds > 0;
 }
 
 TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
@@ -94,6 +98,7 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
     long next = 0;                                // first iteration of the next child
     long totalReports = 0;
     int runsWithCheckpoints = 0;                  // killed after the thread had copied the log
+    int runsWithSetsAside = 0;                    // killed while sets were held in the side log
 
     for (int run = 0; run < 50; ++run) {
         std::filesystem::remove(reportPath);
@@ -121,11 +126,12 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
         // Replay the reports; the one set after the last report may or may not have landed.
         std::istringstream reports(testing_io::readFile(reportPath));
         char kind = 0;
-        long i = -1, rounds = 0;
+        long i = -1, rounds = 0, held = 0;
         char lastKind = 0;
-        long last = -1, lastRounds = 0;
-        while (reports >> kind >> i >> rounds) {
+        long last = -1, lastRounds = 0, lastHeld = 0;
+        while (reports >> kind >> i >> rounds >> held) {
             lastRounds = rounds;
+            lastHeld = held;
             if (kind == 'I')
                 expected[intKey(i)] = std::to_string(i);
             else
@@ -138,6 +144,7 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
         std::string pendingValue = lastKind == 'I' ? "v" + std::to_string(last) : std::to_string(last + 1);
         totalReports += 2 * (last - next) + (lastKind == 'I' ? 1 : 2);
         if (lastRounds > 0) ++runsWithCheckpoints;
+        if (lastHeld > 0) ++runsWithSetsAside;
 
         ASSERT_EQ(integrityCheck(dir.file("UserDefault.sqlite")), "ok") << "run " << run;
         UserDefault* store = UserDefault::getInstance();
@@ -158,6 +165,7 @@ TEST(UserDefaultKill, ReportedValuesSurviveSigkill) {
     EXPECT_GE(runsWithCheckpoints, 25);
     RecordProperty("reported_sets", std::to_string(totalReports));
     RecordProperty("runs_with_checkpoints", std::to_string(runsWithCheckpoints));
+    RecordProperty("runs_with_sets_aside", std::to_string(runsWithSetsAside));
 }
 
 // Iteration i writes "a", "b" and "c" = i in one scope, then reports "T i".

@@ -6,15 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "support/TempDir.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/StoreCheckpointer.h"
 #include "engine/io/UserDefault.h"
 
 using namespace engine;
@@ -252,7 +256,14 @@ TEST_F(UserDefaultTest, ACheckpointOrTheCloseLeavesEveryValueInTheDatabaseFileAl
 TEST_F(UserDefaultTest, NoSetCopiesTheLogTheStoresThreadDoesAndTheLogStaysBounded) {
     UserDefault::destroyInstance();
     UserDefault::setCheckpointLimits(16, 64);
-    for (int i = 0; i < 2000; ++i) store()->setIntegerForKey("k" + std::to_string(i % 7), i);
+    // The writer never waits for the thread, so it goes on until the thread has finished a
+    // round that started the log again.
+    auto restarted = [&] {
+        const auto now = store()->checkpointStats();
+        return now.rounds > 0 && now.restarts > 0;
+    };
+    int i = 0;
+    for (; i < 2000 || (!restarted() && i < 2000000); ++i) store()->setIntegerForKey("k" + std::to_string(i % 7), i);
     const auto stats = store()->checkpointStats();
     UserDefault::setCheckpointLimits(128, 2048);
     EXPECT_GT(stats.rounds, 0);
@@ -263,7 +274,129 @@ TEST_F(UserDefaultTest, NoSetCopiesTheLogTheStoresThreadDoesAndTheLogStaysBounde
     EXPECT_LE(stats.logFrames, 2 * 64);
     const size_t frame = 24 + pageSizeOf(testing_io::readFile(dir.file("UserDefault.sqlite")));
     EXPECT_LE(std::filesystem::file_size(dir.file("UserDefault.sqlite-wal")), (2u * 64u + 2u) * frame + 32u);
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(store()->getIntegerForKey("k" + std::to_string(k)), 1999 - (1999 - k) % 7);
+    const int last = i - 1;
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(store()->getIntegerForKey("k" + std::to_string(k)), last - (last - k) % 7);
+}
+
+// Holds the checkpoint thread inside the writer's turn until released (or the end of the
+// test), so that the sets made meanwhile go aside.
+class TurnHeld {
+public:
+    TurnHeld() {
+        s_held = this;
+        StoreCheckpointer::setTurnHook(&TurnHeld::hold);
+    }
+    ~TurnHeld() {
+        release();
+        StoreCheckpointer::setTurnHook(nullptr);
+        UserDefault::destroyInstance();
+        s_held = nullptr;
+    }
+    // Sets back to back until the thread is in its turn.
+    bool reach(UserDefault* store) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            store->setIntegerForKey("filler", i);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_inTurn) return true;
+        }
+        return false;
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    static void hold() {
+        TurnHeld* self = s_held;
+        std::unique_lock<std::mutex> lock(self->m_mutex);
+        self->m_inTurn = true;
+        self->m_changed.wait(lock, [&] { return self->m_released; });
+    }
+    static inline TurnHeld* s_held = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_inTurn = false;
+    bool m_released = false;
+};
+
+TEST_F(UserDefaultTest, SetsMadeWhileTheThreadHoldsTheTurnGoAsideAndSurviveAKill) {
+    UserDefault::destroyInstance();
+    UserDefault::setCheckpointLimits(4, 8);
+    TurnHeld turn;
+    store()->setIntegerForKey("gone", 1);
+    ASSERT_TRUE(turn.reach(store()));
+    UserDefault::setCheckpointLimits(128, 2048);
+
+    store()->setIntegerForKey("coins", 420);
+    store()->setStringForKey("name", std::string("held\0aside", 10));
+    store()->setDoubleForKey("ratio", 0.25);
+    store()->deleteValueForKey("gone");
+    {
+        auto scope = store()->transaction();
+        store()->setIntegerForKey("coins", 380);
+        store()->setBoolForKey("paint2", true);
+    }
+    EXPECT_FALSE(store()->lastWriteFailed());
+    EXPECT_GE(store()->checkpointStats().heldAside, 5);
+    auto expectHeldValues = [&](UserDefault* s) {
+        EXPECT_EQ(s->getIntegerForKey("coins"), 380);
+        EXPECT_EQ(s->getStringForKey("name"), std::string("held\0aside", 10));
+        EXPECT_EQ(s->getDoubleForKey("ratio"), 0.25);
+        EXPECT_EQ(s->getStringForKey("ratio"), "0.25");
+        EXPECT_TRUE(s->getBoolForKey("paint2"));
+        EXPECT_FALSE(s->hasKey("gone"));
+    };
+    expectHeldValues(store());
+
+    // The files as a kill would leave them now: the held sets come back from the side log.
+    TempDir killed;
+    for (const char* name : {"UserDefault.sqlite", "UserDefault.sqlite-wal", "UserDefault.sqlite-side"})
+        std::filesystem::copy_file(dir.file(name), killed.file(name));
+
+    // Once the thread lets go, the next set moves them into the database.
+    turn.release();
+    for (int i = 0; store()->checkpointStats().heldAside > 0 && i < 100000; ++i) store()->setIntegerForKey("after", i);
+    EXPECT_EQ(store()->checkpointStats().heldAside, 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("UserDefault.sqlite-side")), 0u);
+    expectHeldValues(store());
+    ASSERT_TRUE(store()->checkpoint());
+    TempDir alone;
+    auto rows = rowsOfFileAlone(copyDatabaseAlone(dir, alone));
+    EXPECT_EQ(rows["coins"], "380");
+    EXPECT_EQ(rows.count("gone"), 0u);
+
+    UserDefault::destroyInstance();
+    FileUtils::getInstance().setWritablePath(killed.path());
+    expectHeldValues(store());
+    EXPECT_FALSE(logging::matching("sets of the last run from the side log").empty());
+    EXPECT_EQ(std::filesystem::file_size(killed.file("UserDefault.sqlite-side")), 0u);  // they are in the database
+    UserDefault::destroyInstance();
+    EXPECT_FALSE(std::filesystem::exists(killed.file("UserDefault.sqlite-side")));
+    expectHeldValues(store());
+}
+
+TEST_F(UserDefaultTest, ASideLogLeftBehindAfterItsSetsWentInIsNotTakenAgain) {
+    UserDefault::destroyInstance();
+    UserDefault::setCheckpointLimits(4, 8);
+    std::string sideLog;
+    {
+        TurnHeld turn;
+        ASSERT_TRUE(turn.reach(store()));
+        UserDefault::setCheckpointLimits(128, 2048);
+        store()->setIntegerForKey("coins", 100);
+        sideLog = testing_io::readFile(dir.file("UserDefault.sqlite-side"));
+        turn.release();
+        for (int i = 0; store()->checkpointStats().heldAside > 0 && i < 100000; ++i) store()->setIntegerForKey("f", i);
+        store()->setIntegerForKey("coins", 60);  // spent after the held set went in
+    }
+    ASSERT_FALSE(sideLog.empty());
+    // A kill between the move into the database and the emptying of the side log.
+    dir.write("UserDefault.sqlite-side", sideLog);
+    EXPECT_EQ(store()->getIntegerForKey("coins"), 60);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("UserDefault.sqlite-side")));
 }
 
 // The bytes of a healthy store with `count` keys ("key0000" ...) of 100-byte values, closed.
