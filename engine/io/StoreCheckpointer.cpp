@@ -1,6 +1,8 @@
 #include "engine/io/StoreCheckpointer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,10 +18,6 @@ constexpr auto kQuiet = std::chrono::milliseconds(1);
 // While the writer is busy, the log's new pages are handed to the disk every so many, so
 // that the syncs of a round have little left to write.
 constexpr int64_t kWriteBackEvery = 64;
-// Before taking the turn from a busy writer, first halves run until fewer pages than this
-// are left for the second half (at most kMaxBeside of them).
-constexpr int kSmallRest = 32;
-constexpr int kMaxBeside = 2;
 // The longest a writer waits for a thread that has fallen far behind.
 constexpr auto kMaxWriterWait = std::chrono::milliseconds(50);
 // A checkpoint that failed is tried again after this long.
@@ -130,6 +128,10 @@ bool StoreCheckpointer::openConnection() {
 }
 
 void StoreCheckpointer::run() {
+    // A batch thread does not preempt the thread that wakes it: the set that asks for a
+    // round goes on, rather than wait for the thread to go back to sleep.
+    sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     if (!openConnection()) return;
     int64_t writtenBack = 0;
     while (true) {
@@ -163,21 +165,8 @@ void StoreCheckpointer::run() {
         if (m_logFrames.load(std::memory_order_relaxed) < m_startAt) continue;  // started again meanwhile
 
         std::unique_lock<std::mutex> round(m_roundMutex);
-        const int64_t lastCommit = m_lastCommitNs.load(std::memory_order_relaxed);
-        // First halves beside a busy writer until little is left for the second.
-        bool caughtUp = false, copying = true;
-        for (int beside = 0; copying && beside < kMaxBeside; ++beside) {
-            const int64_t before = m_logFrames.load(std::memory_order_relaxed);
-            copying = copyBeside(caughtUp);
-            if (caughtUp || m_logFrames.load(std::memory_order_relaxed) - before <= kSmallRest) break;
-        }
-        // In a quiet moment the turn is only taken while the writer is still quiet: a writer
-        // that came back goes on, and its next pause finishes the round.
-        const bool resumed = quiet && m_lastCommitNs.load(std::memory_order_relaxed) != lastCommit;
-        if (copying && !resumed) {
-            if (!quiet) m_turnsTaken.fetch_add(1, std::memory_order_relaxed);
-            finishAndRestart();
-        }
+        if (!quiet) m_turnsTaken.fetch_add(1, std::memory_order_relaxed);
+        copyAndRestart();
         writtenBack = 0;
         m_rounds.fetch_add(1, std::memory_order_relaxed);
         round.unlock();
@@ -190,7 +179,7 @@ void StoreCheckpointer::run() {
     sqlite3_close_v2(m_db);
 }
 
-bool StoreCheckpointer::copyBeside(bool& caughtUp) {
+bool StoreCheckpointer::copy(bool& caughtUp) {
     int logFrames = 0, copied = 0;
     const int rc = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
@@ -203,7 +192,7 @@ bool StoreCheckpointer::copyBeside(bool& caughtUp) {
     return true;
 }
 
-void StoreCheckpointer::finishAndRestart() {
+void StoreCheckpointer::copyAndRestart() {
     {
         std::unique_lock<std::mutex> lock(m_turnMutex);
         m_threadTurn = true;
@@ -218,13 +207,14 @@ void StoreCheckpointer::finishAndRestart() {
             return;
         }
     }
-    // The writer's sets go to the side log from here: copy what it added during the first
-    // half, then commit a write that changes nothing (the user version, to the value it
-    // has). It finds the log wholly copied and so starts it again from the beginning,
-    // writing and syncing the new header; the writer's next commit follows it.
+    // The writer's sets go to the side log from here, so nothing is added to the log
+    // meanwhile: copy all of it, then commit a write that changes nothing (the user
+    // version, to the value it has). That commit finds the log wholly copied and so starts
+    // it again from the beginning, writing and syncing the new header; the writer's next
+    // commit follows it. (Left to the writer, the new header's sync would be in its set.)
     if (TurnHook hook = s_turnHook.load()) hook();
     bool caughtUp = false;
-    if (copyBeside(caughtUp) && caughtUp) {
+    if (copy(caughtUp) && caughtUp) {
         bool restarted = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (restarted) {
             sqlite3_stmt* read = nullptr;

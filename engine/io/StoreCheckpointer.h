@@ -2,19 +2,18 @@
 // own to the database on a thread of its own, which copies the log into the database and
 // starts the log again, so that no set on the main thread ever waits for a disk sync.
 //
-// A round has two halves. The first is a passive checkpoint that runs beside the writer
-// (it never takes the writer's lock): it syncs the log, copies its pages into the database
-// and syncs that. The second takes the writer's turn, copies what the writer added
-// meanwhile, and starts the log again by committing a write of its own from the beginning
-// of the log: that commit writes and syncs the log's new header here rather than in the
-// writer's next set, which is where SQLite would otherwise do it. While the thread holds or
-// waits for the turn, tryBeginWrite() says no and the store puts its sets aside.
+// A round takes the writer's turn: from then on tryBeginWrite() says no and the store puts
+// its sets aside (in its side log), so nothing is added to the log during the round. The
+// round copies the whole log into the database (syncing the log before and the database
+// after) and starts the log again by committing a write of its own from the beginning of
+// the log: that commit writes and syncs the log's new header here rather than in the
+// writer's next set, which is where SQLite would otherwise do it.
 //
 // Rounds run when the writer has been quiet for a moment once the log has `startAtFrames`
-// pages. A writer that never pauses gets first halves in its stride, and when the log
-// reaches `limitFrames` pages the second half takes its turn anyway, for the copy of the
-// last pages and the three syncs that starting the log again needs (the log, the database,
-// the new header), and the log stays bounded.
+// pages, or when the log reaches `limitFrames` pages from a writer that never pauses, so
+// the log stays bounded. Meanwhile the thread has the log's new pages written out every
+// so often, so that the syncs of a round have little left to write. The thread runs as a
+// batch thread, so waking it never preempts the writer.
 #pragma once
 
 #include <sqlite3.h>
@@ -65,10 +64,10 @@ public:
 private:
     void run();
     bool openConnection();
-    /// The first half: false when the checkpoint failed.
-    bool copyBeside(bool& caughtUp);
-    /// The second half, with the writer's turn held.
-    void finishAndRestart();
+    /// A checkpoint of the whole log: false when it failed.
+    bool copy(bool& caughtUp);
+    /// The round: takes the writer's turn, copies the log and starts it again.
+    void copyAndRestart();
     void writeBack(int64_t& writtenBack);
     static int64_t nowNs();
 

@@ -72,6 +72,8 @@ int64_t doubleToInt64(double d) {
 // Past this many bytes in the side log (a thread that cannot finish its turn), a set waits
 // for the turn rather than go aside.
 constexpr int64_t kMaxAsideBytes = 1 << 20;
+// Held sets moved into the database by one write (a transaction each time).
+constexpr size_t kMoveAtOnce = 8;
 
 int s_checkpointStartAt = 128;
 int s_checkpointLimit = 2048;
@@ -176,7 +178,7 @@ struct UserDefault::Impl {
         scopeAside = false;
         checkpointer.reset();
         // The thread is gone, and with it any claim on the turn.
-        if (!aside.empty() && db) moveAsideIntoDatabase();
+        if (!aside.empty() && db) moveAsideIntoDatabase(aside.size());
         if (sideLog && aside.empty() && persistent) sideLog->remove();
         finalize();
         if (db) {
@@ -418,7 +420,7 @@ struct UserDefault::Impl {
             return;
         }
         ENGINE_LOG_INFO("store", "took %lld sets of the last run from the side log", static_cast<long long>(taken));
-        if (takeTurn()) checkpointer->endWrite();
+        if (takeTurn(aside.size())) checkpointer->endWrite();
     }
 
     void openInMemory(const std::string& why, const SalvageResult& salvaged) {
@@ -564,14 +566,15 @@ struct UserDefault::Impl {
     }
 
     // Takes the writer's turn (end it with checkpointer->endWrite() when there is a
-    // checkpointer) and moves any held sets into the database first. False when the thread
-    // holds the turn, or the held sets could not be moved: the write then goes aside.
-    bool takeTurn() {
+    // checkpointer) once no set is held aside. Held sets are moved into the database first,
+    // `atOnce` of them per call, so that no one write pays for many. False when the thread
+    // holds the turn, or some held sets are still to be moved: the write then goes aside.
+    bool takeTurn(size_t atOnce = kMoveAtOnce) {
         if (checkpointer && !checkpointer->tryBeginWrite()) {
             if (!sideLog || sideLog->size() < kMaxAsideBytes) return false;
             checkpointer->beginWrite();  // a thread stuck in its turn: wait rather than grow the side log
         }
-        if (aside.empty() || moveAsideIntoDatabase()) return true;
+        if (aside.empty() || (moveAsideIntoDatabase(atOnce) && aside.empty())) return true;
         if (checkpointer) checkpointer->endWrite();
         if (damageWhileMoving != SQLITE_OK) {
             const int rc = damageWhileMoving;
@@ -581,12 +584,17 @@ struct UserDefault::Impl {
         return false;
     }
 
-    // One transaction moves the held sets into the database and stores their generation
-    // as its user version, so a side log left behind by a kill after it is not taken again.
-    bool moveAsideIntoDatabase() {
+    // One transaction moves up to `count` held sets into the database. The one that moves
+    // the last of them also stores their generation as the database's user version, so a
+    // side log left behind by a kill after it is not taken again; a kill before it leaves
+    // the side log to be taken whole, which gives the keys moved earlier the same values.
+    bool moveAsideIntoDatabase(size_t count) {
         if (!db || !set || !del) return false;
         int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (auto it = aside.begin(); rc == SQLITE_OK && it != aside.end(); ++it) {
+        auto end = aside.begin();
+        for (size_t n = 0; n < count && end != aside.end(); ++n) ++end;
+        const bool last = end == aside.end();
+        for (auto it = aside.begin(); rc == SQLITE_OK && it != end; ++it) {
             sqlite3_stmt* st = it->second.kind == HeldValue::Kind::Deleted ? del : set;
             bindKey(st, it->first);
             if (st == set) bindHeld(set, 2, it->second);
@@ -595,7 +603,7 @@ struct UserDefault::Impl {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
         }
-        if (rc == SQLITE_OK) {
+        if (rc == SQLITE_OK && last) {
             const std::string version = "PRAGMA user_version=" + std::to_string(generationAside());
             rc = sqlite3_exec(db, version.c_str(), nullptr, nullptr, nullptr);
         }
@@ -611,6 +619,8 @@ struct UserDefault::Impl {
         }
         if (movingFails) ENGINE_LOG_INFO("store", "held sets went into the database after all");
         movingFails = false;
+        aside.erase(aside.begin(), end);
+        if (!last) return true;
         std::string why;
         if (!sideLog->clear(why))
             ENGINE_LOG_WARN("store", "%s; its sets are in the database and will not be taken again", why.c_str());
@@ -794,7 +804,7 @@ bool UserDefault::checkpoint() {
     // No round runs now, so the turn is free: held sets go in first, so that the database
     // file alone holds every value.
     if (!d.aside.empty()) {
-        if (!d.takeTurn()) return false;
+        if (!d.takeTurn(d.aside.size())) return false;
         if (d.checkpointer) d.checkpointer->endWrite();
     }
     int logFrames = 0, copied = 0;

@@ -11,12 +11,12 @@
 // copies the log and starts it again in the writer's quiet moments, so the log stays small.
 // A writer that never pauses (thousands of sets back to back) has the thread take its turn
 // once each time the log reaches its limit (2048 pages, 2 MB in a file of 1 KiB pages).
-// While the thread holds the turn (the copy of the last pages and the syncs that starting
-// the log again needs), sets do not wait for it: they go to a side log beside the database
+// While the thread holds the turn (the copy of the log and the syncs that starting it
+// again needs), sets do not wait for it: they go to a side log beside the database
 // ("UserDefault.sqlite-side", one record per set or scope, handed to the operating system
-// before the setter returns) and are held in memory, where getters find them; the first
-// write after the turn moves them into the database in one transaction. A store opened after
-// a kill takes what the side log still holds. checkpoint() copies the whole log into the
+// before the setter returns) and are held in memory, where getters find them; the writes
+// after the turn move them into the database, a few at a time. A store opened after a kill
+// takes what the side log still holds. checkpoint() copies the whole log into the
 // database (the app going to the background); destroyInstance() does the same and closes
 // the store (exit).
 //

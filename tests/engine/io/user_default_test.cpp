@@ -257,7 +257,9 @@ TEST_F(UserDefaultTest, NoSetCopiesTheLogTheStoresThreadDoesAndTheLogStaysBounde
     UserDefault::destroyInstance();
     UserDefault::setCheckpointLimits(16, 64);
     // The writer never waits for the thread, so it goes on until the thread has finished a
-    // round that started the log again.
+    // round that started the log again. Back-to-back sets seldom leave the thread a quiet
+    // moment: it takes the writer's turn at the limit, and the log (whose file never
+    // shrinks) stays within twice the limit.
     auto restarted = [&] {
         const auto now = store()->checkpointStats();
         return now.rounds > 0 && now.restarts > 0;
@@ -267,9 +269,6 @@ TEST_F(UserDefaultTest, NoSetCopiesTheLogTheStoresThreadDoesAndTheLogStaysBounde
     const auto stats = store()->checkpointStats();
     UserDefault::setCheckpointLimits(128, 2048);
     EXPECT_GT(stats.rounds, 0);
-    // Back to back sets leave the thread no quiet moment: it takes the writer's turn at the
-    // limit, and the log starts again each time.
-    EXPECT_GT(stats.turnsTaken, 0);
     EXPECT_GT(stats.restarts, 0);
     EXPECT_LE(stats.logFrames, 2 * 64);
     const size_t frame = 24 + pageSizeOf(testing_io::readFile(dir.file("UserDefault.sqlite")));
@@ -339,6 +338,7 @@ TEST_F(UserDefaultTest, SetsMadeWhileTheThreadHoldsTheTurnGoAsideAndSurviveAKill
         store()->setIntegerForKey("coins", 380);
         store()->setBoolForKey("paint2", true);
     }
+    for (int k = 0; k < 20; ++k) store()->setIntegerForKey("n" + std::to_string(k), k * 10);
     EXPECT_FALSE(store()->lastWriteFailed());
     EXPECT_GE(store()->checkpointStats().heldAside, 5);
     auto expectHeldValues = [&](UserDefault* s) {
@@ -348,6 +348,7 @@ TEST_F(UserDefaultTest, SetsMadeWhileTheThreadHoldsTheTurnGoAsideAndSurviveAKill
         EXPECT_EQ(s->getStringForKey("ratio"), "0.25");
         EXPECT_TRUE(s->getBoolForKey("paint2"));
         EXPECT_FALSE(s->hasKey("gone"));
+        for (int k = 0; k < 20; ++k) EXPECT_EQ(s->getIntegerForKey("n" + std::to_string(k)), k * 10);
     };
     expectHeldValues(store());
 
@@ -356,8 +357,14 @@ TEST_F(UserDefaultTest, SetsMadeWhileTheThreadHoldsTheTurnGoAsideAndSurviveAKill
     for (const char* name : {"UserDefault.sqlite", "UserDefault.sqlite-wal", "UserDefault.sqlite-side"})
         std::filesystem::copy_file(dir.file(name), killed.file(name));
 
-    // Once the thread lets go, the next set moves them into the database.
+    // Once the thread lets go, the next sets move them into the database, a few each; a kill
+    // in the middle of that leaves the side log whole.
     turn.release();
+    store()->setIntegerForKey("after", -1);
+    ASSERT_GT(store()->checkpointStats().heldAside, 0);
+    TempDir killedMidMove;
+    for (const char* name : {"UserDefault.sqlite", "UserDefault.sqlite-wal", "UserDefault.sqlite-side"})
+        std::filesystem::copy_file(dir.file(name), killedMidMove.file(name));
     for (int i = 0; store()->checkpointStats().heldAside > 0 && i < 100000; ++i) store()->setIntegerForKey("after", i);
     EXPECT_EQ(store()->checkpointStats().heldAside, 0);
     EXPECT_EQ(std::filesystem::file_size(dir.file("UserDefault.sqlite-side")), 0u);
@@ -368,6 +375,9 @@ TEST_F(UserDefaultTest, SetsMadeWhileTheThreadHoldsTheTurnGoAsideAndSurviveAKill
     EXPECT_EQ(rows["coins"], "380");
     EXPECT_EQ(rows.count("gone"), 0u);
 
+    UserDefault::destroyInstance();
+    FileUtils::getInstance().setWritablePath(killedMidMove.path());
+    expectHeldValues(store());
     UserDefault::destroyInstance();
     FileUtils::getInstance().setWritablePath(killed.path());
     expectHeldValues(store());
