@@ -335,6 +335,8 @@ void PlayThrough::refuel() {
     EXPECT_EQ(number("totalMoney"), coins - 16 * missing);
     EXPECT_EQ(number("totalExperience"), experience + missing);
     send("wait 3");
+    // Play that went another way (a kill, a restart) may reach the next level here.
+    levelUpIfShown();
     EXPECT_EQ(get("buttonTouch"), "true");
 }
 
