@@ -578,6 +578,7 @@ void GameScene::onRepair() {
         data->setTotalMoney(data->getTotalMoney() - cost);
         serviceStep("coins");
         data->setTotalExperience(data->getTotalExperience() + (kFull - body));
+        data->setRepairPaid(data->getNumberCar());  // until the condition's last step
         scope.commit();
     }
     // 7 (shown with the start of the animation)
@@ -627,7 +628,12 @@ void GameScene::updateLieWen() {
 
 void GameScene::updetaaddLieWenCarNum() {
     shine();
-    GameData::getInstance()->setNumberRepairCar1(kFull);
+    {
+        GameData* data = GameData::getInstance();
+        auto booking = data->transaction();
+        data->setNumberRepairCar1(kFull);
+        data->setRepairPaid(0);
+    }
     if (ClippingNode* cracks = m_lieWen.get()) {
         effect("audio/1.wav");
         cracks->removeFromParentAndCleanup(true);

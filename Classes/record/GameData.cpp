@@ -134,10 +134,30 @@ bool GameData::keyDefault(const std::string& key, int64_t& value) {
     return carKeyDefault(key, value);
 }
 
+namespace {
+const char* kRepairPaidKey = "repairPaid";
+}
+
 void GameData::initData() {
 #define GAMEDATA_LOAD(type, name, member, key, def) member = load(key, static_cast<type>(def));
     GAMEDATA_SCALARS(GAMEDATA_LOAD)
 #undef GAMEDATA_LOAD
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    const int car = store->getIntegerForKey(kRepairPaidKey, 0);
+    if (car <= 0) return;
+    ENGINE_LOG_INFO("GameData", "finishing the repair of car %d paid for in the last run", car);
+    auto booking = transaction();
+    store->setIntegerForKey(carKey("numberRepairCar", car), 5);
+    setRepairPaid(0);
+}
+
+void GameData::setRepairPaid(int car) {
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    if (car > 0)
+        store->setIntegerForKey(kRepairPaidKey, car);
+    else if (store->hasKey(kRepairPaidKey))
+        store->deleteValueForKey(kRepairPaidKey);
+    noteStoreWrite();
 }
 
 #define GAMEDATA_ACCESSORS(type, name, member, key, def)  \

@@ -75,8 +75,16 @@ public:
     /// the store did not save it or keeps values in memory only.
     static void noteStoreWrite();
 
-    /// Loads every scalar value from the store with its default (done by getInstance()).
+    /// Loads every scalar value from the store with its default (done by getInstance()),
+    /// and finishes a repair that was paid for but not done (see setRepairPaid).
     void initData();
+
+    /// A repair is paid for at the tap, and the car's condition then rises step by step
+    /// for four seconds. Meanwhile the store keeps the car's number under "repairPaid"
+    /// (written in the tap's booking); setRepairPaid(0) removes the key with the condition's
+    /// last step. A record loaded while the key is there (the process was killed in those
+    /// seconds) sets that car's condition to 5, so a paid repair is never lost half done.
+    void setRepairPaid(int car);
 
     // --- scalar values, cached
     virtual bool getLevelNumGX() const;

@@ -369,9 +369,10 @@ void PlayThrough::interstitialTo(const std::string& scene) {
 void PlayThrough::levelUpIfShown() {
     send("frames 2");
     if (bots::number(send("find-frame tankuang_2_3.png")) <= 0) return;
-    // The level-up dialog of the garage; its button builds the garage again.
+    // The level-up dialog of the garage (its button builds the garage again, and the gate
+    // stays shut until then) or of the level selection (its button builds that again).
     const int level = number("levelNum");
-    EXPECT_EQ(get("buttonTouch"), "false");
+    if (send("scene") == "ok GameScene") EXPECT_EQ(get("buttonTouch"), "false");
     ASSERT_TRUE(tapFrame("goumai_3.png"));
     send("wait 1");
     EXPECT_EQ(bots::number(send("find-frame tankuang_2_3.png")), 0);
@@ -380,6 +381,7 @@ void PlayThrough::levelUpIfShown() {
 }
 
 void PlayThrough::roadRace() {
+    levelUpIfShown();  // play that went another way (a kill) may reach a level here
     const int coins = number("totalMoney"), experience = number("totalExperience");
     const int clean = number("numberClean1"), fuel = number("numberGasolineCar1");
     const int bonus = 10 * (number("informationOne1") + number("informationTwo1") + number("informationThree1"));
@@ -402,6 +404,7 @@ void PlayThrough::roadRace() {
 }
 
 void PlayThrough::laneRun() {
+    levelUpIfShown();
     EXPECT_EQ(get("login05Time"), "0") << "the first lane run is free";
     // The run takes the last unit of fuel, so its results lead to the pump.
     ASSERT_TRUE(ok(send("set numberGasolineCar1 1")));

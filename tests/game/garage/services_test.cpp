@@ -124,6 +124,22 @@ TEST_F(Services, RepairWithThirtyNineCoinsOpensTheDialogWithFortyItRepairsStepBy
     EXPECT_EQ(g->getCrackOverlay(), nullptr);
     EXPECT_EQ(g->getCarSmoke()->getOpacity(), 0);
     EXPECT_TRUE(lastEffectIs("audio/1.wav"));
+    EXPECT_FALSE(engine::UserDefault::getInstance()->hasKey("repairPaid"));
+}
+
+TEST_F(Services, ARepairCutShortByAKillIsFinishedWhenTheRecordIsLoadedAgain) {
+    GameScene* g = garageAt(kRepairStation, {.coins = 40, .body = 1, .experience = 7});
+    g->onRepair();
+    driver->advance(1.5f);
+    ASSERT_EQ(data()->getNumberRepairCar1(), 3);
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("repairPaid"), 1);
+    // The process ends here: the store and the record are read back as a new run finds them.
+    GameData::destroyInstance();
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(data()->getNumberRepairCar1(), 5);
+    EXPECT_EQ(data()->getTotalMoney(), 0);
+    EXPECT_EQ(data()->getTotalExperience(), 11);
+    EXPECT_FALSE(engine::UserDefault::getInstance()->hasKey("repairPaid"));
 }
 
 TEST_F(Services, ScrubWithNineteenCoinsOpensTheDialogAndWithTwentyStarts) {
