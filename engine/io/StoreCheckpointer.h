@@ -53,7 +53,7 @@ public:
     std::unique_lock<std::mutex> holdRounds() { return std::unique_lock<std::mutex>(m_roundMutex); }
 
     int64_t rounds() const { return m_rounds.load(std::memory_order_relaxed); }
-    /// Rounds whose second half took the turn from a writer that had not paused.
+    /// Rounds that took the turn from a writer that had not paused (the log at its limit).
     int64_t turnsTaken() const { return m_turnsTaken.load(std::memory_order_relaxed); }
     /// Times the thread started the log again.
     int64_t restarts() const { return m_restarts.load(std::memory_order_relaxed); }
