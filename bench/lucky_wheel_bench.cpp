@@ -54,13 +54,7 @@ public:
         if (!wheel || !wheel->getSpinButton()->isEnabled()) return fail("no free spin offered");
         d.step(15);  // the button's pop-in
 
-        const Vec2 button = HeadlessDriver::centerOf(wheel->getSpinButton());
-        d.press(button);
-        d.step(1);
-        timed(measured == kSpin, [&] {
-            d.release(button);
-            d.step(1);
-        });
+        tapTimed(HeadlessDriver::centerOf(wheel->getSpinButton()), measured == kSpin);
         if (!wheel->getIsTableROtating()) return fail("the spin did not start");
         d.step(kHalfSpin);
         timed(measured == kTurning, [&] { d.step(1); });
@@ -71,13 +65,7 @@ public:
         timed(measured == kStop, [&] { d.step(1); });
         if (wheel->isSpinInProgress() || !wheel->getPrizePicture()) return fail("the spin did not end");
 
-        const Vec2 prize = HeadlessDriver::centerOf(wheel->getPrizePicture());
-        d.press(prize);
-        d.step(1);
-        timed(measured == kCollect, [&] {
-            d.release(prize);
-            d.step(1);
-        });
+        tapTimed(HeadlessDriver::centerOf(wheel->getPrizePicture()), measured == kCollect);
         if (data->getPresentMoney() == 0) return fail("no prize on show");
         if (m_framesToGain == 0) {
             // The first round finds the frame of the gain.
@@ -104,6 +92,15 @@ private:
         if (measured) m_state.ResumeTiming();
         work();
         if (measured) m_state.PauseTiming();
+    }
+    // A tap: the press gets a frame of its own, the release and its frame are timed when measured.
+    void tapTimed(Vec2 at, bool measured) {
+        m_driver.press(at);
+        m_driver.step(1);
+        timed(measured, [&] {
+            m_driver.release(at);
+            m_driver.step(1);
+        });
     }
     bool fail(const char* why) {
         m_state.SkipWithError(why);

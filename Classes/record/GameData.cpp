@@ -142,22 +142,21 @@ void GameData::initData() {
 #define GAMEDATA_LOAD(type, name, member, key, def) member = load(key, static_cast<type>(def));
     GAMEDATA_SCALARS(GAMEDATA_LOAD)
 #undef GAMEDATA_LOAD
-    engine::UserDefault* store = engine::UserDefault::getInstance();
-    const int car = store->getIntegerForKey(kRepairPaidKey, 0);
+    const int car = load(kRepairPaidKey, 0);
     if (car <= 0) return;
     ENGINE_LOG_INFO("GameData", "finishing the repair of car %d paid for in the last run", car);
     auto booking = transaction();
-    store->setIntegerForKey(carKey("numberRepairCar", car), 5);
+    store(carKey("numberRepairCar", car).c_str(), 5);
     setRepairPaid(0);
 }
 
 void GameData::setRepairPaid(int car) {
-    engine::UserDefault* store = engine::UserDefault::getInstance();
-    if (car > 0)
-        store->setIntegerForKey(kRepairPaidKey, car);
-    else if (store->hasKey(kRepairPaidKey))
-        store->deleteValueForKey(kRepairPaidKey);
-    noteStoreWrite();
+    if (car > 0) {
+        store(kRepairPaidKey, car);
+    } else if (UserDefault::getInstance()->hasKey(kRepairPaidKey)) {
+        UserDefault::getInstance()->deleteValueForKey(kRepairPaidKey);
+        noteStoreWrite();
+    }
 }
 
 #define GAMEDATA_ACCESSORS(type, name, member, key, def)  \

@@ -402,11 +402,10 @@ struct UserDefault::Impl {
     // The sets the last run held aside and did not move into the database (it was killed,
     // or the move failed): held again, and moved now if they can be.
     void takeSideLog() {
-        sideLog = std::make_unique<StoreSideLog>(path + "-side");
         const uint32_t applied = static_cast<uint32_t>(userVersion());
         lastGeneration = std::max(lastGeneration, applied);
         int64_t taken = 0;
-        for (SideRecord& record : sideLog->load()) {
+        for (SideRecord& record : side().load()) {
             lastGeneration = std::max(lastGeneration, record.generation);
             if (record.generation <= applied) continue;  // already in the database
             for (HeldSet& held : record.sets) {
@@ -622,11 +621,16 @@ struct UserDefault::Impl {
         aside.erase(aside.begin(), end);
         if (!last) return true;
         std::string why;
-        if (!sideLog->clear(why))
+        if (!side().clear(why))
             ENGINE_LOG_WARN("store", "%s; its sets are in the database and will not be taken again", why.c_str());
         aside.clear();
         asideGeneration = 0;
         return true;
+    }
+
+    StoreSideLog& side() {
+        if (!sideLog) sideLog = std::make_unique<StoreSideLog>(path + "-side");
+        return *sideLog;
     }
 
     uint32_t generationAside() {
@@ -649,9 +653,8 @@ struct UserDefault::Impl {
             noteWrite(true);
             return;
         }
-        if (!sideLog) sideLog = std::make_unique<StoreSideLog>(path + "-side");
         std::string why;
-        if (!sideLog->append(generationAside(), {{key, value}}, why)) {
+        if (!side().append(generationAside(), {{key, value}}, why)) {
             noteWrite(false, why);
             return;
         }
@@ -672,9 +675,8 @@ struct UserDefault::Impl {
             return;
         }
         if (sets.empty()) return;
-        if (!sideLog) sideLog = std::make_unique<StoreSideLog>(path + "-side");
         std::string why;
-        if (!sideLog->append(generationAside(), sets, why)) {
+        if (!side().append(generationAside(), sets, why)) {
             undoScopeAside();
             noteWrite(false, "commit: " + why);
             ok = false;

@@ -5,6 +5,7 @@
 
 #include "app/DataDecode.h"
 #include "gui/wexUiGlobalData.h"
+#include "progression/StartGame.h"
 #include "record/GameData.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
@@ -81,6 +82,17 @@ void ProgressionTest::run(Scene* next) {
     ASSERT_NE(next, nullptr);
     Director::getInstance()->replaceScene(next);
     driver->step();
+}
+
+void ProgressionTest::openShowroom(int car, int unlock, int buy, bool browsing, bool carMoveTo) {
+    GameData* data = GameData::getInstance();
+    data->setLevelNum(1);
+    data->setNumberCar(car);
+    data->setNumberUnlock1(unlock);
+    data->setNumberBuy1(buy);
+    data->setLeftRight(browsing);
+    data->setCarMoveTo(carMoveTo);
+    run(StartGame::createScene());
 }
 
 Node* ProgressionTest::find(const std::string& name) const { return driver->find(name); }

@@ -34,6 +34,10 @@ protected:
 
     /// Runs `scene` in place of the running one and steps one frame.
     void run(engine::Scene* scene);
+    /// Opens the showroom at level 1 on `car`, with the record's unlock and purchase
+    /// counters for car 1, browsing (the left-right mode) or not, and the car's slide-in
+    /// flag as given.
+    void openShowroom(int car, int unlock, int buy, bool browsing, bool carMoveTo);
     /// The first node named `name`, front-most first.
     engine::Node* find(const std::string& name) const;
     /// Taps the centre of a node through the dispatcher; fails the test when it is null.

@@ -8,7 +8,6 @@
 #include "support/InkBox.h"
 #include "ProgressionFixture.h"
 #include "progression/StartGame.h"
-#include "record/GameData.h"
 
 using namespace engine;
 
@@ -30,14 +29,7 @@ TEST_F(ShowroomLayout, TheCardStaysBelowTheTabsInEveryStateAndMode) {
     for (bool browsing : {false, true}) {
         for (const State& s : states) {
             SCOPED_TRACE(std::string(s.name) + (browsing ? ", browsing" : ", normal"));
-            GameData* data = GameData::getInstance();
-            data->setLevelNum(1);
-            data->setNumberCar(s.car);
-            data->setNumberUnlock1(s.unlock);
-            data->setNumberBuy1(s.buy);
-            data->setLeftRight(browsing);
-            data->setCarMoveTo(false);
-            run(StartGame::createScene());
+            openShowroom(s.car, s.unlock, s.buy, browsing, false);
             const auto cards = inkbox::showing(s.card);
             ASSERT_EQ(cards.size(), 1u);
             const Rect card = inkbox::of(cards[0]);

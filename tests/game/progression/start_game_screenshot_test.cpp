@@ -28,14 +28,7 @@ TEST_F(StartGameScreenshot, BothModesWithEachCardState) {
     const State states[] = {{"locked", 2, 1, 1}, {"forsale", 3, 2, 1}, {"owned", 1, 2, 2}};
     for (bool browsing : {false, true}) {
         for (const State& s : states) {
-            GameData* data = GameData::getInstance();
-            data->setLevelNum(1);
-            data->setNumberCar(s.car);
-            data->setNumberUnlock1(s.unlock);
-            data->setNumberBuy1(s.buy);
-            data->setLeftRight(browsing);
-            data->setCarMoveTo(true);
-            run(StartGame::createScene());
+            openShowroom(s.car, s.unlock, s.buy, browsing, true);
             driver->advance(0.6f);
             const std::string name =
                 std::string("game_showroom_") + (browsing ? "browsing_" : "normal_") + s.name + ".png";
