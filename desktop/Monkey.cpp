@@ -1,8 +1,16 @@
 #include "desktop/Monkey.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Label.h"
+#include "engine/gfx/LabelAtlas.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
 #include "engine/testing/HeadlessDriver.h"
 
 namespace garage_desktop {
@@ -23,7 +31,113 @@ long treeSize(const Node* n) {
     return size;
 }
 
+bool shownInScene(const Node* n) {
+    for (; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+bool inTree(const Node* n, const Node* root) {
+    for (; n; n = n->getParent())
+        if (n == root) return true;
+    return false;
+}
+
+// The node's content rectangle in the scene.
+Rect worldRect(const Node* n) {
+    const Size s = n->getContentSize();
+    const Vec2 corners[4] = {n->convertToWorldSpace(Vec2(0, 0)), n->convertToWorldSpace(Vec2(s.width, 0)),
+                             n->convertToWorldSpace(Vec2(0, s.height)), n->convertToWorldSpace(Vec2(s.width, s.height))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// A layer over the whole screen (a point or so of slack).
+bool coversScreen(const Node* n) {
+    if (!dynamic_cast<const Layer*>(n)) return false;
+    const Size screen = Director::getInstance()->getVisibleSize();
+    const Rect r = worldRect(n);
+    return r.origin.x <= 1.f && r.origin.y <= 1.f && r.origin.x + r.size.width >= screen.width - 1.f &&
+           r.origin.y + r.size.height >= screen.height - 1.f;
+}
+
+// A control a touch can land on: some size, its centre on the screen.
+bool onScreen(const Node* n) {
+    const Size screen = Director::getInstance()->getVisibleSize();
+    const Rect r = worldRect(n);
+    const float cx = r.origin.x + r.size.width * 0.5f, cy = r.origin.y + r.size.height * 0.5f;
+    return r.size.width > 0.f && r.size.height > 0.f && cx >= 0.f && cx < screen.width && cy >= 0.f &&
+           cy < screen.height;
+}
+
+uint64_t mix(uint64_t h, const std::string& text) {
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ULL;
+    return (h ^ 0xff) * 1099511628211ULL;
+}
+
 }  // namespace
+
+InputView lookAtInput(const InputRules& rules) {
+    InputView view;
+    Director* d = Director::getInstance();
+    Scene* scene = d->getRunningScene();
+    if (!scene || scene->getChildren().empty()) {
+        view.why = "no scene with a game layer";
+        return view;
+    }
+    const Node* layer = scene->getChildren().front();
+    const std::string name = sceneName(scene);
+    const Node* cover = nullptr;
+    bool layerListens = false;
+    for (EventListenerTouchOneByOne* l : d->getEventDispatcher()->touchListenersInOrder()) {
+        Node* n = l->getAssociatedNode();
+        if (!n || !inTree(n, scene) || !shownInScene(n)) continue;
+        if (n == layer) {
+            layerListens = true;
+            break;  // behind the game layer stands nothing but the scene
+        }
+        if (coversScreen(n)) {
+            cover = n;
+            break;
+        }
+        if (!onScreen(n) || (rules.enabled && !rules.enabled(n))) continue;
+        if (std::find(view.controls.begin(), view.controls.end(), n) == view.controls.end()) view.controls.push_back(n);
+    }
+    if (layerListens && rules.layerControls.count(name)) view.controls.push_back(const_cast<Node*>(layer));
+    if (cover) {
+        // A dialog's buttons answer whatever the gate says; a cover with none blocks all.
+        view.accepts = !view.controls.empty();
+        if (!view.accepts)
+            view.why = "a " + HeadlessDriver::className(cover) + (cover->getName().empty() ? "" : " '" + cover->getName() + "'") +
+                       " covers the screen and holds no control";
+        return view;
+    }
+    const bool gateOk = !rules.gatedScenes.count(name) || !rules.gateOpen || rules.gateOpen();
+    view.accepts = gateOk && !view.controls.empty();
+    view.quiet = view.accepts;
+    if (!gateOk) view.why = "the input gate is shut";
+    else if (view.controls.empty()) view.why = "no control can be reached";
+    return view;
+}
+
+uint64_t sceneDigest() {
+    uint64_t h = 1469598103934665603ULL;
+    for (const Node* n : HeadlessDriver::nodesFrontToBack()) {
+        h = mix(h, typeid(*n).name());
+        h = mix(h, n->getName());
+        h = mix(h, n->isVisible() ? "1" : "0");
+        if (auto* sprite = dynamic_cast<const Sprite*>(n)) h = mix(h, sprite->getResourceName());
+        else if (auto* label = dynamic_cast<const Label*>(n)) h = mix(h, label->getString());
+        else if (auto* atlas = dynamic_cast<const LabelAtlas*>(n)) h = mix(h, atlas->getString());
+    }
+    return h;
+}
 
 long SceneWatch::nodesOutsideScenes() {
     Director* d = Director::getInstance();
@@ -82,5 +196,10 @@ void EventHistory::add(long long number, const std::string& label) {
 }
 
 std::vector<std::string> EventHistory::lines() const { return {m_lines.begin(), m_lines.end()}; }
+
+void EventHistory::restore(const std::vector<std::string>& lines) {
+    m_lines.assign(lines.begin(), lines.end());
+    while (m_lines.size() > kKept) m_lines.pop_front();
+}
 
 }  // namespace garage_desktop

@@ -329,8 +329,10 @@ void StartGame::showGarageCar() {
         rebuild();
     });
     const float width = Director::getInstance()->getVisibleSize().width;
-    if (picture) picture->runAction(Sequence::create(MoveBy::create(0.3f, Vec2(0.8f * width, 0)), then));
-    else runAction(Sequence::create(DelayTime::create(0.3f), then));
+    if (picture) picture->runAction(MoveBy::create(0.3f, Vec2(0.8f * width, 0)));
+    // On the layer, not the picture: a return to the foreground draws the car anew and its
+    // actions go with the old picture, which would leave the block up for good.
+    runAction(Sequence::create(DelayTime::create(0.3f), then));
 }
 
 void StartGame::switchToNormalMode() {
@@ -360,9 +362,8 @@ void StartGame::StartGameScene(bool toRight) {
         GameData::getInstance()->setCarLeftRight(toRight);
         rebuild();
     });
-    if (Node* picture = m_carPicture.get())
-        picture->runAction(Sequence::create(MoveBy::create(0.3f, Vec2((toRight ? 0.8f : -0.8f) * width, 0)), then));
-    else runAction(Sequence::create(DelayTime::create(0.3f), then));
+    if (Node* picture = m_carPicture.get()) picture->runAction(MoveBy::create(0.3f, Vec2((toRight ? 0.8f : -0.8f) * width, 0)));
+    runAction(Sequence::create(DelayTime::create(0.3f), then));  // on the layer, as in showGarageCar
 }
 
 void StartGame::blockTouches(float seconds) {

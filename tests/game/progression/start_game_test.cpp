@@ -344,6 +344,26 @@ TEST_F(StartGameTest, ReturnToTheForegroundRedrawsTheCarOnce) {
     EXPECT_EQ(driver->findAll("carDrawing").size(), 1u);
 }
 
+// A return to the foreground draws the car anew; a slide to the next car under way (the
+// showroom blocked until it ends) still ends with the next car, and the showroom takes
+// touches again.
+TEST_F(StartGameTest, ACarSlideCutByAReturnToTheForegroundStillEnds) {
+    data()->setLeftRight(true);
+    offer(1, 2, 2);
+    StartGame* s = open();
+    Scene* before = Director::getInstance()->getRunningScene();
+    swipe(-200.f);
+    driver->step(2);  // the slide runs
+    NotificationCenter::getInstance()->postNotification("resumeClip");
+    s = settle();
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(Director::getInstance()->getRunningScene(), before) << "the showroom was built again";
+    EXPECT_EQ(data()->getNumberCar(), 2);
+    bool blocked = false;
+    for (Node* child : s->getChildren()) blocked = blocked || child->getLocalZOrder() == 1000;
+    EXPECT_FALSE(blocked) << "no layer blocks the showroom";
+}
+
 TEST_F(StartGameTest, TheBackKeyEndsTheGame) {
     open();
     driver->keyRelease(EventKeyboard::KeyCode::KEY_BACK);
