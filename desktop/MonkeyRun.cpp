@@ -187,7 +187,7 @@ struct RunState {
     std::string events, plan;
     std::map<std::string, long long> areas, scenes;
     std::map<std::string, long> levels;  // SceneWatch's
-    long long changed = 0, restarts = 0, kills = 0, launchKills = 0, reinstalls = 0, idleWaits = 0;
+    long long changed = 0, restarts = 0, ended = 0, kills = 0, launchKills = 0, reinstalls = 0, idleWaits = 0;
     double seconds = 0;
     std::vector<std::string> history;
     // the episode
@@ -220,6 +220,7 @@ struct RunState {
         for (const auto& [k, v] : levels) out << "level " << v << ' ' << k << '\n';
         line("changed", changed);
         line("restarts", restarts);
+        line("ended", ended);
         line("kills", kills);
         line("launchKills", launchKills);
         line("reinstalls", reinstalls);
@@ -263,6 +264,7 @@ struct RunState {
                 else (key == "area" ? areas : scenes)[name] = n;
             } else if (key == "changed") changed = number();
             else if (key == "restarts") restarts = number();
+            else if (key == "ended") ended = number();
             else if (key == "kills") kills = number();
             else if (key == "launchKills") launchKills = number();
             else if (key == "reinstalls") reinstalls = number();
@@ -755,10 +757,10 @@ void Monkey::summary(long long done, double seconds) {
     auto report = [](const std::string& text) { std::fprintf(stderr, "monkey: %s\n", text.c_str()); };
     char line[400];
     std::snprintf(line, sizeof line,
-                  "%lld events%s, seed %llu: every invariant held; %lld restarts (%lld kills, %lld of them in a launch; "
-                  "%lld with the data cleared); %.1f s, %.0f events/s",
+                  "%lld events%s, seed %llu: every invariant held; %lld restarts (%lld after the app ended itself, "
+                  "%lld kills, %lld of them in a launch; %lld with the data cleared); %.1f s, %.0f events/s",
                   done, done < m_opt.monkeyEvents ? " (stopped by a signal)" : "", m_opt.seed, m_st.restarts + m_st.kills,
-                  m_st.kills, m_st.launchKills, m_st.reinstalls, seconds, seconds > 0 ? done / seconds : 0.0);
+                  m_st.ended, m_st.kills, m_st.launchKills, m_st.reinstalls, seconds, seconds > 0 ? done / seconds : 0.0);
     report(line);
     std::string seen = "events per scene:";
     for (auto& [name, count] : m_st.scenes) seen += " " + name + "=" + std::to_string(count);
@@ -813,6 +815,9 @@ int Monkey::run(const std::string& resume) {
         m_events.restarted();
         if (auto faults = afterKill(); !faults.empty()) return fail(m_st.next - 1, faults, "after the kill: " + m_st.killNote);
     }
+    // The record as stored, before the game's first frame writes to it; then the showroom.
+    if (auto faults = recordFaults([](const std::string& key) { return storeGet(key); }); !faults.empty())
+        return fail(m_st.next - 1, faults);
     settle();
     if (auto faults = checks(); !faults.empty()) return fail(m_st.next - 1, faults);
 
@@ -955,6 +960,7 @@ int Monkey::run(const std::string& resume) {
 
         // The back key ended the app: it starts again on the same data folder.
         if (Director::getInstance()->isEnding() && !stopSignal()) {
+            ++m_st.ended;
             if (int code = restart(i, "the app ended", false, false, false)) return code;
         }
         std::vector<std::string> faults;

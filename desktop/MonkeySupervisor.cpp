@@ -1,5 +1,6 @@
 #include "desktop/MonkeySupervisor.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +46,7 @@ bool superviseMonkey(std::string& resume, int& exitCode) {
     std::string handed;
     for (;;) {
         int fds[2];
-        if (pipe(fds) != 0) {
+        if (pipe2(fds, O_CLOEXEC) != 0) {
             std::perror("garage: monkey supervisor: pipe");
             exitCode = 2;
             return false;

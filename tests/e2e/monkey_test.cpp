@@ -460,12 +460,68 @@ TEST_F(MonkeyRunner, AValueSetOutOfRangeThroughTheProtocolIsCaughtBeforeTheFirst
     }
 }
 
+TEST_F(MonkeyRunner, AScreenThatTakesNoInputFor15SecondsStopsTheRun) {
+    // The self-test puts a layer that swallows every touch over the scene at event 120.
+    MonkeyRun run = runMonkey({"--monkey", "400", "--seed", "7", "--monkey-fault-at", "120", "--monkey-fault", "stuck"},
+                              folder("a"));
+    ASSERT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "monkey: invariant broken at event 120 of 400, seed 7")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "no input taken for 15 s of scene time in ")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "a LayerColor covers the screen and holds no control")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "replay: --monkey 120 --seed 7 --monkey-fault-at 120 --monkey-fault stuck"))
+        << run.errors;
+    EXPECT_EQ(run.events.size(), 50u);
+}
+
+TEST_F(MonkeyRunner, AHalfBookingLeftByAKillIsFoundByTheNextProcess) {
+    // The self-test stores a wash stage without its charge, and the supervisor kills the
+    // game process at once: the next process reads the record from disk and names it.
+    MonkeyRun run = runMonkey(
+        {"--monkey", "400", "--seed", "7", "--monkey-fault-at", "120", "--monkey-fault", "half-booking"}, folder("a"));
+    ASSERT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "invariant broken at event 120 of 400, seed 7")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "after the kill: SIGKILL in event 120")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "which no whole booking of wash")) << run.errors;
+    ASSERT_FALSE(run.events.empty());
+    EXPECT_EQ(run.events.back().rfind("#120 the planted fault", 0), 0u) << run.events.back();
+}
+
+// The shares a run spends in each area, from its summary ("showroom 16.1%, wheel ...").
+std::map<std::string, double> shares(const std::string& errors) {
+    std::map<std::string, double> out;
+    const size_t at = errors.find("monkey: shares:");
+    if (at == std::string::npos) return out;
+    std::istringstream line(errors.substr(at + 15, errors.find('\n', at) - at - 15));
+    for (std::string part; std::getline(line, part, ',');) {
+        const size_t percent = part.rfind(' ');
+        if (percent == std::string::npos) continue;
+        std::string name = part.substr(0, percent);
+        name.erase(0, name.find_first_not_of(' '));
+        out[name] = std::atof(part.c_str() + percent + 1);
+    }
+    return out;
+}
+
+TEST_F(MonkeyRunner, ASoakSpendsATenthOfItsEventsInEachAreaThroughItsKills) {
+    MonkeyRun run = runMonkey({"--monkey", "2000", "--seed", "2", "--monkey-kills", "30"}, folder("a"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "monkey: 2000 events, seed 2: every invariant held")) << run.errors;
+    EXPECT_FALSE(contains(run.errors, ", 0 kills,")) << run.errors;
+    const std::map<std::string, double> share = shares(run.errors);
+    for (const char* area : {"showroom", "wheel", "garage", "level selection", "road race", "lane run"}) {
+        ASSERT_TRUE(share.count(area)) << area << "\n" << run.errors;
+        EXPECT_GE(share.at(area), 10.0) << area << "\n" << run.errors;
+    }
+    for (const char* area : {"GameScene:2=", "GameScene:3=", "GameScene:4=", "RoadRace:results=", "GameTwo:results="})
+        EXPECT_TRUE(contains(run.errors, area)) << area;
+}
+
 TEST_F(MonkeyRunner, ARunThatHoldsEndsWithASummaryAndStartsTheGameAgainAfterTheBackKey) {
     MonkeyRun run = runMonkey({"--monkey", "1500", "--seed", "1"}, folder("a"));
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_TRUE(contains(run.errors, "monkey: 1500 events, seed 1: every invariant held")) << run.errors;
     // seed 1 ends the game with the back key in the garage more than once
-    EXPECT_FALSE(contains(run.errors, "; 0 restarts;")) << run.errors;
+    EXPECT_FALSE(contains(run.errors, "(0 after the app ended itself")) << run.errors;
     EXPECT_TRUE(contains(run.errors, "GameScene=")) << run.errors;
 }
 
