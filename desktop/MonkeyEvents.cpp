@@ -83,8 +83,10 @@ MonkeyEvent MonkeyEvents::shared(int roll) {
         if (roll < 40) {
             m_background = false;
             e.label = "foreground";
-        } else if (roll < 80) {
+        } else if (roll < 75) {
             e.label = std::string("ads report ") + kReports[between(0, 5)];
+        } else if (roll < 85) {
+            e.label = "clock +" + std::to_string(between(60, 7200));  // the phone's clock runs on
         } else {
             e.label = frames(1, 60);
         }
@@ -97,6 +99,8 @@ MonkeyEvent MonkeyEvents::shared(int roll) {
         e.label = std::string("ads report ") + kReports[between(0, 5)];
     } else if (roll < 12) {
         e.label = std::string("ads ") + kProfiles[between(0, 4)];
+    } else if (roll < 13) {
+        e.label = "clock +" + std::to_string(between(60, 7200));
     } else {
         e.label = frames(1, 90);
     }

@@ -1,6 +1,7 @@
 // The soak's random events: a seeded sequence of protocol lines (taps, presses, drags and
 // swipes, taps on what can be tapped, the back key, background and foreground, ad reports
-// and ad profiles), each followed by a few frames. Which kinds come, and how often, follows
+// and ad profiles, the game's clock moving on as a phone's does), each followed by a few
+// frames. Which kinds come, and how often, follows
 // the area the game is in (a swipe where a scene listens for one: the showroom's card, the
 // lane run's lanes, the wash bay's sponge; taps where the road race jumps): the sequence
 // depends on the seed and on the areas it is asked for alone, so a seed meeting the same

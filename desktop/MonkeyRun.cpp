@@ -678,7 +678,8 @@ std::vector<std::string> Monkey::afterKill() {
 
 // The shell's log tells the videos shown and watched; the record tells the pay-outs (a coin
 // video's 500 coins, the wheel's and the level selection's video credits). Each pay-out
-// needs a video shown and watched since the one before.
+// needs a video shown and watched since the one before (not clicked through before the
+// watched report).
 std::vector<std::string> Monkey::videos(const std::string& areaBefore, const std::string& areaAfter) {
     std::vector<std::string> faults;
     for (const std::string& l : takeShellLog()) {
@@ -689,9 +690,9 @@ std::vector<std::string> Monkey::videos(const std::string& areaBefore, const std
         } else if (l == "report viewed" || l == "video fill") {
             if (m_st.outstanding) ++m_st.entitled;
             m_st.outstanding = false;
-        } else if (l == "report clicked" || l == "report canceled" || l == "video click" || l == "video cancel") {
-            m_st.outstanding = false;
-        }
+        } else if (l == "report clicked" || l == "video click") {
+            m_st.outstanding = false;  // a watched report after a click pays nothing
+        }  // a canceled video may still pay once, on a watched report after it
     }
     GameData* data = GameData::getInstance();
     auto videoArea = [](const std::string& a) { return a == "StartGame" || a.rfind("GameScene", 0) == 0; };

@@ -82,7 +82,7 @@ TEST(MonkeyEvents, EveryKindComesOnScreenWithFramesAfterAndOnlyWhatReachesAPause
         ASSERT_FALSE(e.lines.empty());
         EXPECT_EQ(e.lines.back().rfind("frames ", 0), 0u) << e.label;
         if (background) {
-            EXPECT_TRUE(kind == "foreground" || kind == "ads report" || kind == "frames") << e.label;
+            EXPECT_TRUE(kind == "foreground" || kind == "ads report" || kind == "frames" || kind == "clock") << e.label;
         }
         if (kind == "background") background = true;
         if (kind == "foreground") background = false;
@@ -101,7 +101,7 @@ TEST(MonkeyEvents, EveryKindComesOnScreenWithFramesAfterAndOnlyWhatReachesAPause
     }
     for (const char* kind : {"tap", "tap-visible", "tap-control", "drag-control", "drag-from", "double-tap",
                              "short-press", "long-press", "drag", "key", "background", "foreground", "ads report",
-                             "ads profile", "frames"})
+                             "ads profile", "clock", "frames"})
         EXPECT_GT(kinds[kind], 0) << kind;
 }
 
