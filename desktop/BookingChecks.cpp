@@ -16,9 +16,10 @@ constexpr int kFull = 5;
 const char* const kScalarKeys[] = {
     "totalMoney",  "totalExperience", "levelNum",      "levelNumGX",   "presentMoney", "fixedMoney",
     "login24Time", "login05Time",     "vedioPlayTime", "choujiaShiPing", "gameShiPing", "evdLuckyMoney",
-    "repairPaid",  "firstTheGame",    "firstTheGameOne", "numberCar",  "carNum",
+    "repairPaid",  "luckyPrize",      "firstTheGame",  "firstTheGameOne", "numberCar", "carNum",
 };
-const char* const kCarKeys[] = {"numberRepairCar", "numberClean", "numberGasolineCar", "numberBuy", "numberUnlock"};
+const char* const kCarKeys[] = {"numberRepairCar", "numberClean",    "numberGasolineCar", "numberBuy",
+                                "numberUnlock",    "informationOne", "informationTwo",    "informationThree"};
 
 long long asNumber(const std::optional<std::string>& text) {
     if (!text) return 0;
@@ -51,19 +52,21 @@ struct Rise {
     bool prepaid;  // a repair paid for before the first record
 };
 
-// How the coins can have come in, beside what they paid for: up to two coin videos (in the
-// garage or the showroom), a wheel prize (the wheel open), a mini-game's pay-out (in tens).
+// How the coins can have come in, beside what they paid for: a coin video (in the garage or
+// the showroom, with a video shown or watched), a wheel prize (the wheel open, or one waiting from before that
+// a load of the record paid), a mini-game's pay-out (in tens).
 // `wheelPrize` is the prize the explanation needs, preferring one that has it.
 struct Income {
     bool ok = false;
     int wheelPrize = 0;
 };
 
-Income explainIncome(long long income, const BookingWindow& w, const BookingPrices& prices) {
+Income explainIncome(long long income, const BookingWindow& w, const BookingPrices& prices, long long pendingPrize) {
     const bool videoScene = w.scenes.count("GameScene") || w.scenes.count("StartGame");
-    const int videos = videoScene && prices.videoCoins > 0 ? 2 : 0;
+    const int videos = w.videoShown && videoScene && prices.videoCoins > 0 ? 1 : 0;
     std::vector<int> wheel;
     if (w.scenes.count("LuckyLayer")) wheel = prices.wheelPrizes;
+    if (pendingPrize > 0) wheel.push_back(static_cast<int>(pendingPrize));  // paid when the record was loaded
     wheel.push_back(0);
     for (int prize : wheel) {
         for (int v = 0; v <= videos; ++v) {
@@ -217,6 +220,17 @@ BookingOutcome checkBookings(const BookingRecord& a, const BookingRecord& b, con
         }
     }
 
+    // Attribute levels: each step from level L is paid with L units; none goes down.
+    for (int car = 1; car <= kCars; ++car) {
+        for (const char* attribute : {"informationOne", "informationTwo", "informationThree"}) {
+            const std::string key = attribute + std::to_string(car);
+            const long long from = a.get(key), to = b.get(key);
+            if (to < from) fault(key + " fell from " + std::to_string(from) + " to " + std::to_string(to));
+            for (long long level = from; level < to; ++level) bought += level * prices.upgradeUnit;
+            if (to > from) boughtNames.push_back(key + " " + std::to_string(from) + " -> " + std::to_string(to));
+        }
+    }
+
     // The coins (and, while the level stands and no mini-game paid, the experience) agree with
     // one way of booking all of it: each rise paid, or one of them granted for a shown video.
     const long long coins = b.get("totalMoney") - a.get("totalMoney");
@@ -237,7 +251,8 @@ BookingOutcome checkBookings(const BookingRecord& a, const BookingRecord& b, con
         }
         if (experienceCounts && experience != units) continue;
         for (long long given : w.coinsGiven) {
-            const Income income = explainIncome(coins + cost - given, w, prices);
+            const long long pending = b.get("luckyPrize") == 0 ? a.get("luckyPrize") : 0;
+            const Income income = explainIncome(coins + cost - given, w, prices, pending);
             if (income.ok) {
                 whole = true;
                 wheelPrize = income.wheelPrize;
@@ -257,7 +272,7 @@ BookingOutcome checkBookings(const BookingRecord& a, const BookingRecord& b, con
     const bool freeUsed = a.freeSpin() && !b.freeSpin() && b.get("login24Time") != a.get("login24Time");
     const bool creditUsed = a.get("choujiaShiPing") && !b.get("choujiaShiPing");
     if (freeUsed || creditUsed) {
-        const long long present = b.get("presentMoney");
+        const long long present = b.get("luckyPrize") > 0 ? b.get("luckyPrize") : b.get("presentMoney");
         const bool kept = std::find(prices.wheelPrizes.begin(), prices.wheelPrizes.end(), present) !=
                           prices.wheelPrizes.end();
         if (whole && wheelPrize > 0) {

@@ -2,8 +2,9 @@
 // of play (at a quiet moment: no service, spin, dialog or drive running) and again after the
 // process was killed in that stretch and the record loaded anew; every booking in between
 // must then be whole or absent: coins and experience agree with what they paid for (service
-// steps, catalog items, cars) or with what paid them (a video, a wheel prize, a mini-game's
-// pay-out), the wheel's spin is still there or its prize paid or kept, nothing owned is lost.
+// steps, attribute levels, catalog items, cars) or with what paid them (a video, a wheel
+// prize, a mini-game's pay-out), the wheel's spin is still there or its prize paid or kept,
+// nothing owned is lost.
 // Shared by the runner's monkey and the kill test.
 #pragma once
 
@@ -47,7 +48,8 @@ struct BookingWindow {
     std::set<std::string> scenes;
     /// Coins the driver itself may have added (a test's gift); one of these was.
     std::vector<long long> coinsGiven{0};
-    /// A rewarded video was shown: a service may have been granted for it, without coins.
+    /// A rewarded video was shown or reported watched: a service may have been granted for
+    /// it, without coins, or a coin video may have paid.
     bool videoShown = false;
 };
 
@@ -57,12 +59,13 @@ struct BookingPrices {
     std::function<int(int car)> car;       ///< a showroom car's price
     std::vector<int> wheelPrizes;          ///< the wheel's segment prizes
     int videoCoins = 0;                    ///< what a coin video pays
+    int upgradeUnit = 0;                   ///< an attribute's step from level L costs L units
 };
 
 struct BookingOutcome {
     std::vector<std::string> faults;  ///< one line each; none when every booking is whole
-    /// The wheel's spin was used up and its prize is kept for later (presentMoney), not paid:
-    /// the coins the player is still owed.
+    /// The wheel's spin was used up and its prize is kept for later, not paid (the prize
+    /// shown, presentMoney, or one waiting under "luckyPrize"): the coins still owed.
     int keptPrize = 0;
 };
 

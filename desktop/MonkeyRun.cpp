@@ -52,6 +52,7 @@ namespace {
 constexpr float kDt = 1.f / 60.f;
 constexpr int kIdleFrames = 15 * 60;  // 15 s of scene time without input
 constexpr int kVideoCoins = 500;      // what the garage's and the showroom's coin videos pay
+constexpr int kUpgradeUnit = 500;     // the garage's attribute step from level L costs L of these
 constexpr int kFull = 5;
 constexpr int kLaunchCommits = 22;    // about the store commits of a first launch up to the showroom
 // The desktop shell's delays (an ad's load, its report) run in real time; the monkey's frames
@@ -144,6 +145,7 @@ BookingPrices gamePrices() {
     prices.car = [](int car) { return StartGame::car(car).price; };
     prices.wheelPrizes.assign(std::begin(lucky::kSegmentCoins), std::end(lucky::kSegmentCoins));
     prices.videoCoins = kVideoCoins;
+    prices.upgradeUnit = kUpgradeUnit;
     return prices;
 }
 
@@ -688,6 +690,7 @@ std::vector<std::string> Monkey::videos(const std::string& areaBefore, const std
             m_st.outstanding = true;
             m_st.windowVideo = true;
         } else if (l == "report viewed" || l == "video fill") {
+            m_st.windowVideo = true;
             if (m_st.outstanding) ++m_st.entitled;
             m_st.outstanding = false;
         } else if (l == "report clicked" || l == "video click") {

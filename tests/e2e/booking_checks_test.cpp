@@ -42,6 +42,7 @@ BookingPrices prices() {
     p.car = [](int car) { return car == 2 ? 3000 : 0; };
     p.wheelPrizes = {10, 200, 50, 500, 10, 200, 50, 1000};
     p.videoCoins = 500;
+    p.upgradeUnit = 500;
     return p;
 }
 
@@ -121,7 +122,29 @@ TEST(BookingChecks, WholeBookingsPassAndEachHalfBookingIsNamed) {
          {"StartGame"}, ""},
         {"a car owned for nothing", [](BookingRecord&, BookingRecord& b) { b.n["numberBuy2"] = 2; }, {"StartGame"},
          "car 2 (3000)"},
-        {"a coin video's pay-out", [](BookingRecord&, BookingRecord& b) { b.n["totalMoney"] += 500; }, {"StartGame"}, ""},
+        {"an attribute level bought",
+         [](BookingRecord& a, BookingRecord& b) {
+             a.n["informationTwo1"] = 2;
+             b.n["informationTwo1"] = 3;
+             b.n["totalMoney"] -= 1000;
+         },
+         {"GameScene"}, ""},
+        {"an attribute level for nothing",
+         [](BookingRecord& a, BookingRecord& b) {
+             a.n["informationTwo1"] = 2;
+             b.n["informationTwo1"] = 3;
+         },
+         {"GameScene"}, "informationTwo1 2 -> 3"},
+        {"a prize waiting from before, paid when the record was loaded",
+         [](BookingRecord& a, BookingRecord& b) {
+             a.n["luckyPrize"] = 50;
+             b.n["totalMoney"] += 50;
+         },
+         {"HomePage", "GameScene", "StartGame"}, ""},
+        {"a coin video's pay-out", [](BookingRecord&, BookingRecord& b) { b.n["totalMoney"] += 500; }, {"StartGame"}, "",
+         true},
+        {"coins of a video with no video", [](BookingRecord&, BookingRecord& b) { b.n["totalMoney"] += 500; },
+         {"StartGame"}, "the coins moved by 500"},
         {"a race's pay-out, in tens",
          [](BookingRecord&, BookingRecord& b) {
              b.n["totalMoney"] += 130;
@@ -168,14 +191,16 @@ TEST(BookingChecks, WholeBookingsPassAndEachHalfBookingIsNamed) {
 }
 
 TEST(BookingChecks, APrizeStoppedOnButNotCollectedIsKeptForLater) {
-    BookingRecord before = record(), after = record();
-    after.n["login24Time"] = kNow + 86400;
-    after.n["presentMoney"] = 500;
-    BookingWindow window;
-    window.scenes = {"StartGame", "LuckyLayer"};
-    const BookingOutcome outcome = checkBookings(before, after, window, prices());
-    EXPECT_TRUE(outcome.faults.empty()) << outcome.faults[0];
-    EXPECT_EQ(outcome.keptPrize, 500);
+    for (const char* key : {"presentMoney", "luckyPrize"}) {
+        BookingRecord before = record(), after = record();
+        after.n["login24Time"] = kNow + 86400;
+        after.n[key] = 500;
+        BookingWindow window;
+        window.scenes = {"StartGame", "LuckyLayer"};
+        const BookingOutcome outcome = checkBookings(before, after, window, prices());
+        EXPECT_TRUE(outcome.faults.empty()) << key << ": " << outcome.faults[0];
+        EXPECT_EQ(outcome.keptPrize, 500) << key;
+    }
 }
 
 TEST(BookingChecks, TheCoinsGivenByTheDriverAreOneOfWhatItSays) {
