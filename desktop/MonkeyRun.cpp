@@ -332,6 +332,11 @@ private:
     bool needsRecord(const std::string& target);
     std::string navigation(const std::string& area);
 
+    // --- the events
+    bool plantFault(const std::string& area);
+    MonkeyEvent chooseEvent(const std::string& area, bool foreground, bool& onTheWay);
+    std::string resolve(MonkeyEvent& e);
+
     // --- checks
     int fail(long long event, const std::vector<std::string>& faults, const std::string& where = "");
     std::vector<std::string> checks();
@@ -339,7 +344,7 @@ private:
     std::vector<std::string> afterKill();
     std::vector<std::string> videos(const std::string& areaBefore, const std::string& areaAfter);
     std::vector<std::string> keptPrize();
-    std::optional<std::string> waitForInput(long long event);
+    std::optional<std::string> waitForInput();
 
     int between(int lo, int hi) { return lo + static_cast<int>(m_plan() % static_cast<uint64_t>(hi - lo + 1)); }
     std::string replay(long long event) const;
@@ -738,8 +743,7 @@ std::vector<std::string> Monkey::keptPrize() {
 // With no input at all, the game takes input again within 15 s of scene time (the gate
 // opens, a dialog shows a control, or the scene changes by itself). The frames waited, or
 // the fault.
-std::optional<std::string> Monkey::waitForInput(long long event) {
-    (void)event;
+std::optional<std::string> Monkey::waitForInput() {
     InputView view = lookAtInput(m_rules);
     if (view.accepts) return std::nullopt;
     Director* d = Director::getInstance();
@@ -794,6 +798,85 @@ void Monkey::summary(long long done, double seconds) {
     std::string levels = "nodes outside the scenes at each scene's first coming up:";
     for (auto& [name, level] : m_watch.levels()) levels += " " + name + "=" + std::to_string(level);
     report(levels);
+}
+
+// Plants the self-test's fault (--monkey-fault-at); true when the input check must follow
+// at once. A planted half booking ends the process here.
+bool Monkey::plantFault(const std::string& area) {
+    if (m_opt.monkeyFault == "coins") {
+        storeSet("totalMoney", "-1");
+        return false;
+    }
+    if (m_opt.monkeyFault == "stuck") {
+        if (Scene* scene = Director::getInstance()->getRunningScene()) scene->addChild(createTouchBlocker(), 1 << 20);
+        return true;
+    }
+    const std::string key = "numberClean" + std::to_string(GameData::getInstance()->getNumberCar());
+    storeSet(key, "2");
+    takeQuietRecord(area);
+    m_label = "the planted fault: a wash stage stored without its charge";
+    storeSet(key, "3");
+    m_killWhere = "play";
+    killNow("at once");
+}
+
+MonkeyEvent Monkey::chooseEvent(const std::string& area, bool foreground, bool& onTheWay) {
+    std::string nav;
+    if (foreground) {
+        m_st.offTarget = arrived(area, m_st.target) ? 0 : m_st.offTarget + 1;
+        if (m_st.offTarget >= 3 || area == "HomePage" || area.rfind("GameScene", 0) == 0 || area == "StartGame")
+            nav = navigation(area);
+    }
+    if (nav.rfind("drag-from ", 0) == 0) {
+        std::istringstream words(nav.substr(10));
+        std::string frameName;
+        int x = 0, y = 0, frames = 0;
+        words >> frameName >> x >> y >> frames;
+        nav = dragFrom(frameName, x, y, frames);
+        if (nav.empty()) nav = "frames 30";
+    }
+    onTheWay = !nav.empty();
+    if (!onTheWay) return m_events.next(area);
+    MonkeyEvent e;
+    e.label = "nav " + nav;
+    e.lines = {nav, "frames 30"};
+    return e;
+}
+
+// Turns what the event names on the screen (a control, a picture, the sponge) into the touch
+// that reaches it, first of its lines; its label says what it reached.
+std::string Monkey::resolve(MonkeyEvent& e) {
+    std::string label = e.label;
+    if (!e.dragFrom.empty()) {
+        const std::string drag = dragFrom(e.dragFrom, e.dragToX, e.dragToY, e.dragFrames);
+        if (drag.empty()) return label + " (not shown)";
+        e.lines.insert(e.lines.begin(), drag);
+        return label + " -> " + drag;
+    }
+    if (e.visibleIndex < 0 && e.controlIndex < 0) return label;
+    std::vector<Node*> targets;
+    if (e.controlIndex >= 0) {
+        targets = lookAtInput(m_rules).controls;
+    } else {
+        for (Node* n : HeadlessDriver::nodesFrontToBack()) {
+            auto* sprite = dynamic_cast<Sprite*>(n);
+            if (sprite && !sprite->getResourceName().empty() && isVisibleInScene(n)) targets.push_back(n);
+        }
+    }
+    if (targets.empty()) return label + (e.controlIndex >= 0 ? " (no control to reach)" : " (no picture shown)");
+    const long long k = e.controlIndex >= 0 ? e.controlIndex : e.visibleIndex;
+    Node* n = targets[static_cast<size_t>(k) % targets.size()];
+    const Vec2 c = HeadlessDriver::centerOf(n);
+    char text[96];
+    if (e.dragFrames > 0)
+        std::snprintf(text, sizeof text, "drag %.0f %.0f %d %d %d", c.x, c.y, e.dragToX, e.dragToY, e.dragFrames);
+    else
+        std::snprintf(text, sizeof text, "tap %.1f %.1f", c.x, c.y);
+    e.lines.insert(e.lines.begin(), text);
+    auto* sprite = dynamic_cast<Sprite*>(n);
+    const std::string what =
+        sprite && !sprite->getResourceName().empty() ? sprite->getResourceName() : HeadlessDriver::className(n);
+    return label + " -> " + text + " (" + what + ")";
 }
 
 int Monkey::run(const std::string& resume) {
@@ -870,92 +953,18 @@ int Monkey::run(const std::string& resume) {
         Scene* sceneBefore = Director::getInstance()->getRunningScene();
         m_scene = sceneBefore;
 
-        // The monkey's own self-tests.
-        bool forceIdleCheck = false;
-        if (i == m_opt.monkeyFaultAt) {
-            if (m_opt.monkeyFault == "coins") {
-                storeSet("totalMoney", "-1");
-            } else if (m_opt.monkeyFault == "stuck") {
-                if (sceneBefore) sceneBefore->addChild(createTouchBlocker(), 1 << 20);
-                forceIdleCheck = true;
-            } else {
-                const std::string key = "numberClean" + std::to_string(data->getNumberCar());
-                storeSet(key, "2");
-                takeQuietRecord(area);
-                m_label = "the planted fault: a wash stage stored without its charge";
-                storeSet(key, "3");
-                m_killWhere = "play";
-                killNow("at once");
-            }
-        }
-
-        // The event: on the way to the episode's area, a step of the way; there, one of the
-        // area's own.
-        MonkeyEvent e;
-        std::string nav;
-        if (foreground) {
-            m_st.offTarget = arrived(area, m_st.target) ? 0 : m_st.offTarget + 1;
-            if (m_st.offTarget >= 3 || area == "HomePage" || area.rfind("GameScene", 0) == 0 || area == "StartGame")
-                nav = navigation(area);
-        }
-        if (nav.rfind("drag-from ", 0) == 0) {
-            std::istringstream words(nav.substr(10));
-            std::string frameName;
-            int x = 0, y = 0, frames = 0;
-            words >> frameName >> x >> y >> frames;
-            nav = dragFrom(frameName, x, y, frames);
-            if (nav.empty()) nav = "frames 30";
-        }
-        if (!nav.empty()) {
-            e.label = "nav " + nav;
-            e.lines = {nav, "frames 30"};
-        } else {
-            e = m_events.next(area);
-        }
-        std::string label = e.label;
-        if (!e.dragFrom.empty()) {
-            const std::string drag = dragFrom(e.dragFrom, e.dragToX, e.dragToY, e.dragFrames);
-            if (drag.empty()) {
-                label += " (not shown)";
-            } else {
-                label += " -> " + drag;
-                e.lines.insert(e.lines.begin(), drag);
-            }
-        } else if (e.visibleIndex >= 0 || e.controlIndex >= 0) {
-            std::vector<Node*> targets;
-            if (e.controlIndex >= 0) {
-                targets = lookAtInput(m_rules).controls;
-            } else {
-                for (Node* n : HeadlessDriver::nodesFrontToBack()) {
-                    auto* sprite = dynamic_cast<Sprite*>(n);
-                    if (sprite && !sprite->getResourceName().empty() && isVisibleInScene(n)) targets.push_back(n);
-                }
-            }
-            const long long k = e.controlIndex >= 0 ? e.controlIndex : e.visibleIndex;
-            if (targets.empty()) {
-                label += e.controlIndex >= 0 ? " (no control to reach)" : " (no picture shown)";
-            } else {
-                Node* n = targets[static_cast<size_t>(k) % targets.size()];
-                const Vec2 c = HeadlessDriver::centerOf(n);
-                char text[96];
-                if (e.dragFrames > 0)
-                    std::snprintf(text, sizeof text, "drag %.0f %.0f %d %d %d", c.x, c.y, e.dragToX, e.dragToY, e.dragFrames);
-                else
-                    std::snprintf(text, sizeof text, "tap %.1f %.1f", c.x, c.y);
-                auto* sprite = dynamic_cast<Sprite*>(n);
-                label += std::string(" -> ") + text + " (" +
-                         (sprite && !sprite->getResourceName().empty() ? sprite->getResourceName()
-                                                                       : HeadlessDriver::className(n)) +
-                         ")";
-                e.lines.insert(e.lines.begin(), text);
-            }
-        }
+        // The monkey's own self-test, then the event: on the way to the episode's area, a
+        // step of the way; there, one of the area's own.
+        const bool forceIdleCheck = i == m_opt.monkeyFaultAt && plantFault(area);
+        bool onTheWay = false;
+        MonkeyEvent e = chooseEvent(area, foreground, onTheWay);
+        const std::string label = resolve(e);
         m_label = label;
         for (const std::string& l : e.lines)
             if (!line(l)) break;
         const bool changed = Director::getInstance()->getRunningScene() != sceneBefore || m_commits != commitsBefore ||
                              sceneDigest() != digestBefore;
-        if (!nav.empty()) {
+        if (onTheWay) {
             // The way there is shut (coins short for a service, a dialog in the way): the
             // episode ends, and the next begins from a record that allows it.
             m_st.navMisses = changed ? 0 : m_st.navMisses + 1;
@@ -971,7 +980,7 @@ int Monkey::run(const std::string& resume) {
         // Every few events, and after a planted cover: the game takes input again.
         if (!Director::getInstance()->isEnding() && !m_events.inBackground() &&
             (forceIdleCheck || i % m_opt.monkeyIdleEvery == 0))
-            if (auto stuck = waitForInput(i)) faults.push_back(*stuck);
+            if (auto stuck = waitForInput()) faults.push_back(*stuck);
         const std::string areaAfter = currentArea();
         m_st.window.insert(windowScene(areaAfter));
         for (std::string& f : videos(area, areaAfter)) faults.push_back(std::move(f));
