@@ -1,8 +1,12 @@
 // FontRenderer: turns UTF-8 text into a picture with FreeType. Fonts are font files or
-// family names resolved through fontconfig; characters the chosen font lacks are taken
+// family names resolved through fontconfig; each character the chosen font lacks is taken
 // from a fallback font with CJK glyphs (Droid Sans Fallback where installed), then from
-// DejaVu Sans. Text is laid out in lines (explicit "\n", and word wrapping when a width is
-// given), aligned inside the given dimensions. Main thread only.
+// DejaVu Sans (so digits and Latin letters inside Chinese text in a CJK font come from the
+// Latin font), all at one pixel size on the chosen font's baseline. A character that no
+// font has is drawn as the chosen font's missing-glyph box and reported once per character
+// and chosen font to the missing-resource list as "U+XXXX@<font file name>"
+// (engine/io/MissingResources.h). Text is laid out in lines (explicit "\n", and word
+// wrapping when a width is given), aligned inside the given dimensions. Main thread only.
 #pragma once
 
 #include <string>
@@ -52,5 +56,7 @@ private:
 
 /// UTF-8 to code points; malformed bytes become U+FFFD.
 std::u32string utf8ToCodepoints(const std::string& text);
+/// One code point as UTF-8.
+std::string codepointToUtf8(char32_t cp);
 
 }  // namespace engine
