@@ -2,30 +2,33 @@
 // sponge on the car, the pump counting — and the level-up dialog; saved as
 // service_<name>.png in the build folder for a person to look at. Every picture, sheet
 // frame and particle file the services name has to be found.
+// Drawn in each language folder (support/LanguageFolders.h); the Chinese frames' names end in _chinese.
 #include <string>
 
 #include "ServicesFixture.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
+#include "support/LanguageFolders.h"
 
 using namespace engine;
 
 namespace {
 
-class ServiceScreenshot : public ServicesFixture {
+class ServiceScreenshot : public ServicesFixture, public ::testing::WithParamInterface<std::string> {
 protected:
+    std::string languageFolder() const override { return GetParam(); }
     GLView* makeView() override {
         view = HeadlessGLView::create(1280, 720);
         return view;
     }
     void save(const std::string& name) {
-        ASSERT_TRUE(saveScreenshot(view, std::string(GARAGE_BINARY_DIR) + "/service_" + name + ".png"));
+        ASSERT_TRUE(saveScreenshot(view, testing_lang::shotPath("service_" + name + ".png", GetParam())));
         EXPECT_TRUE(missingResources().empty());
     }
     HeadlessGLView* view = nullptr;
 };
 
-TEST_F(ServiceScreenshot, Hammer) {
+TEST_P(ServiceScreenshot, Hammer) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     GameScene* g = garageAt(kRepairStation, {.coins = 100, .body = 1});
     driver->advance(2.f);
@@ -34,7 +37,7 @@ TEST_F(ServiceScreenshot, Hammer) {
     save("hammer");
 }
 
-TEST_F(ServiceScreenshot, SpongeOnTheCar) {
+TEST_P(ServiceScreenshot, SpongeOnTheCar) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     GameScene* g = garageAt(kWashBay, {.coins = 100, .clean = 1});
     driver->advance(2.f);
@@ -43,7 +46,7 @@ TEST_F(ServiceScreenshot, SpongeOnTheCar) {
     save("sponge");
 }
 
-TEST_F(ServiceScreenshot, PumpCount) {
+TEST_P(ServiceScreenshot, PumpCount) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     GameScene* g = garageAt(kFuelPump, {.coins = 100, .fuel = 2});
     driver->advance(2.f);
@@ -52,11 +55,13 @@ TEST_F(ServiceScreenshot, PumpCount) {
     save("pump");
 }
 
-TEST_F(ServiceScreenshot, LevelUpDialog) {
+TEST_P(ServiceScreenshot, LevelUpDialog) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     garageAt(kWashBay, {.level = 2, .experience = 230});
     driver->advance(1.f);
     save("level_up");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ServiceScreenshot, testing_lang::eachFolder(), testing_lang::folderName);
 
 }  // namespace

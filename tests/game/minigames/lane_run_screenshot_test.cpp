@@ -1,27 +1,32 @@
 // The lane run drawn on the headless GL surface at the countdown, mid-run with a clock
 // flying to its box, and at the results panel; the frames are saved as lane_run_*.png in
 // the build folder for a person to look at. The run must find every picture it asks for.
+// Drawn in each language folder (support/LanguageFolders.h); the Chinese frames' names end in _chinese.
 #include "LaneRunFixture.h"
 
 #include "engine/io/MissingResources.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
+#include "support/LanguageFolders.h"
 
 using namespace engine;
 
 namespace {
 
-class LaneRunScreenshot : public LaneRunTest {
+class LaneRunScreenshot : public LaneRunTest, public ::testing::WithParamInterface<std::string> {
 protected:
+    std::string languageFolder() const override { return GetParam(); }
     GLView* makeView() override {
         view = HeadlessGLView::create(1280, 720);
         return view;
     }
-    std::string shot(const std::string& name) const { return std::string(GARAGE_BINARY_DIR) + "/lane_run_" + name + ".png"; }
+    std::string shot(const std::string& name) const {
+        return testing_lang::shotPath("lane_run_" + name + ".png", GetParam());
+    }
     HeadlessGLView* view = nullptr;
 };
 
-TEST_F(LaneRunScreenshot, CountdownMidRunWithAFlyingClockAndResults) {
+TEST_P(LaneRunScreenshot, CountdownMidRunWithAFlyingClockAndResults) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     GameData::getInstance()->setHuaWen(3);
     build();
@@ -51,5 +56,7 @@ TEST_F(LaneRunScreenshot, CountdownMidRunWithAFlyingClockAndResults) {
     ASSERT_TRUE(saveScreenshot(view, shot("results")));
     EXPECT_TRUE(missingResources().empty()) << missingResources().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, LaneRunScreenshot, testing_lang::eachFolder(), testing_lang::folderName);
 
 }  // namespace
