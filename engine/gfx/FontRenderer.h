@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/base/Math.h"
+#include "engine/base/Utf8.h"
 #include "engine/base/Ref.h"
 #include "engine/gfx/Image.h"
 
@@ -53,10 +54,5 @@ private:
     struct Impl;
     Impl* m_impl;
 };
-
-/// UTF-8 to code points; malformed bytes become U+FFFD.
-std::u32string utf8ToCodepoints(const std::string& text);
-/// One code point as UTF-8.
-std::string codepointToUtf8(char32_t cp);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/base/Utf8.h"
 #include "tools/common/Glyphs.h"
 
 namespace baker {
@@ -152,14 +153,14 @@ struct Run {
 // is noted against `whole` and drawn as the Latin face's missing-glyph box.
 std::vector<Run> runsOf(const std::string& line, const std::string& whole) {
     std::vector<Run> runs;
-    for (char32_t cp : tools::decodeUtf8(line)) {
+    for (char32_t cp : engine::utf8ToCodepoints(line)) {
         Face f = faces().glyphs.faceFor(cp);
         if (f == Face::None) {
             noteMissing(whole, cp);
             f = Face::Latin;
         }
         if (runs.empty() || runs.back().face != f) runs.push_back(Run{f, ""});
-        runs.back().utf8 += tools::encodeUtf8(cp);
+        runs.back().utf8 += engine::codepointToUtf8(cp);
     }
     return runs;
 }

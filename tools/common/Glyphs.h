@@ -43,9 +43,6 @@ private:
     std::string m_error;
 };
 
-/// UTF-8 to code points; a malformed byte becomes U+FFFD.
-std::u32string decodeUtf8(const std::string& s);
-std::string encodeUtf8(char32_t cp);
 /// The character and its code point, as a message names it: "'5' (U+0035)".
 std::string describeChar(char32_t cp);
 
