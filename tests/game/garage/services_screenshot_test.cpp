@@ -2,7 +2,9 @@
 // sponge on the car, the pump counting — and the level-up dialog; saved as
 // service_<name>.png in the build folder for a person to look at. Every picture, sheet
 // frame and particle file the services name has to be found.
-// Drawn in each language folder (support/LanguageFolders.h); the Chinese frames' names end in _chinese.
+// The level-up dialog is drawn in each language folder (support/LanguageFolders.h; the
+// Chinese frame's name ends in _chinese); the services in English alone, since the words
+// they show are the station's, which the station screenshots draw in both.
 #include <string>
 
 #include "ServicesFixture.h"
@@ -14,21 +16,21 @@ using namespace engine;
 
 namespace {
 
-class ServiceScreenshot : public ServicesFixture, public ::testing::WithParamInterface<std::string> {
+class ServiceScreenshot : public ServicesFixture {
 protected:
-    std::string languageFolder() const override { return GetParam(); }
     GLView* makeView() override {
         view = HeadlessGLView::create(1280, 720);
         return view;
     }
     void save(const std::string& name) {
-        ASSERT_TRUE(saveScreenshot(view, testing_lang::shotPath("service_" + name + ".png", GetParam())));
+        const std::string file = testing_lang::shotPath("service_" + name + ".png", languageFolder());
+        ASSERT_TRUE(saveScreenshot(view, file));
         EXPECT_TRUE(missingResources().empty());
     }
     HeadlessGLView* view = nullptr;
 };
 
-TEST_P(ServiceScreenshot, Hammer) {
+TEST_F(ServiceScreenshot, Hammer) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     GameScene* g = garageAt(kRepairStation, {.coins = 100, .body = 1});
     driver->advance(2.f);
@@ -37,7 +39,7 @@ TEST_P(ServiceScreenshot, Hammer) {
     save("hammer");
 }
 
-TEST_P(ServiceScreenshot, SpongeOnTheCar) {
+TEST_F(ServiceScreenshot, SpongeOnTheCar) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     GameScene* g = garageAt(kWashBay, {.coins = 100, .clean = 1});
     driver->advance(2.f);
@@ -46,7 +48,7 @@ TEST_P(ServiceScreenshot, SpongeOnTheCar) {
     save("sponge");
 }
 
-TEST_P(ServiceScreenshot, PumpCount) {
+TEST_F(ServiceScreenshot, PumpCount) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     GameScene* g = garageAt(kFuelPump, {.coins = 100, .fuel = 2});
     driver->advance(2.f);
@@ -55,13 +57,19 @@ TEST_P(ServiceScreenshot, PumpCount) {
     save("pump");
 }
 
-TEST_P(ServiceScreenshot, LevelUpDialog) {
+class ServiceDialogScreenshot : public ServiceScreenshot, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string languageFolder() const override { return GetParam(); }
+};
+
+TEST_P(ServiceDialogScreenshot, LevelUpDialog) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     garageAt(kWashBay, {.level = 2, .experience = 230});
     driver->advance(1.f);
     save("level_up");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ServiceScreenshot, testing_lang::eachFolder(), testing_lang::folderName);
+INSTANTIATE_TEST_SUITE_P(Languages, ServiceDialogScreenshot, testing_lang::eachFolder(),
+                         testing_lang::folderName);
 
 }  // namespace
