@@ -35,22 +35,26 @@ TEST_P(RoadRaceScreenshot, CountdownJumpOverABarricadeAndBothResults) {
     ASSERT_TRUE(saveScreenshot(view, shot("countdown")));
 
     RoadRace* r = startRace();
-    driver->advance(1.f);
-    r->updateMoney();
-    r->addBarricades(kTagBox);
-    WeakHandle<FKSprite> box(r->getObstacles().back().get());
-    r->addFKSprite(kTagCoin);
-    // A box takes both jumps: the second at the top of the first. The picture is taken
-    // above the box.
-    ASSERT_TRUE(stepUntil([&] { return box && box->getPositionX() < 640.f; }, 400));
-    tapScreen();
-    driver->advance(0.5f);
-    tapScreen();
-    ASSERT_TRUE(stepUntil([&] { return !box || box->getPositionX() < 260.f; }, 200));
-    ASSERT_TRUE(saveScreenshot(view, shot("jump")));
-    const int lives = r->getLives();
-    ASSERT_TRUE(stepUntil([&] { return !box || box->getPositionX() < 0.f; }, 200));
-    EXPECT_EQ(r->getLives(), lives);  // cleared it
+    // The jump shows no words that the countdown does not: in Chinese the race goes on to
+    // its results.
+    if (GetParam() == "english") {
+        driver->advance(1.f);
+        r->updateMoney();
+        r->addBarricades(kTagBox);
+        WeakHandle<FKSprite> box(r->getObstacles().back().get());
+        r->addFKSprite(kTagCoin);
+        // A box takes both jumps: the second at the top of the first. The picture is taken
+        // above the box.
+        ASSERT_TRUE(stepUntil([&] { return box && box->getPositionX() < 640.f; }, 400));
+        tapScreen();
+        driver->advance(0.5f);
+        tapScreen();
+        ASSERT_TRUE(stepUntil([&] { return !box || box->getPositionX() < 260.f; }, 200));
+        ASSERT_TRUE(saveScreenshot(view, shot("jump")));
+        const int lives = r->getLives();
+        ASSERT_TRUE(stepUntil([&] { return !box || box->getPositionX() < 0.f; }, 200));
+        EXPECT_EQ(r->getLives(), lives);  // cleared it
+    }
 
     r->addGameOver(true, 1);
     driver->advance(2.f);
@@ -64,6 +68,7 @@ TEST_P(RoadRaceScreenshot, CountdownJumpOverABarricadeAndBothResults) {
     EXPECT_TRUE(missingResources().empty()) << missingResources().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, RoadRaceScreenshot, testing_lang::eachFolder(), testing_lang::folderName);
+INSTANTIATE_TEST_SUITE_P(Languages, RoadRaceScreenshot, testing_lang::eachFolder(),
+                         testing_lang::folderName);
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST_P(LuckyLayerScreenshot, TurningAndWithItsPrize) {
     driver->advance(2.2f);
     screenshot(testing_lang::shotName("game_wheel_turning.png", GetParam()));
     EXPECT_EQ(wheel->getFastLights()->getOpacity(), 255);
+    if (GetParam() != "english") return;  // the prize shows no words
     driver->advance(lucky::kDuration);
     ASSERT_NE(wheel->getPrizePicture(), nullptr);
     screenshot(testing_lang::shotName("game_wheel_prize.png", GetParam()));
