@@ -57,4 +57,28 @@ void BM_WashStageCompletes(benchmark::State& state) {
 }
 BENCHMARK(BM_WashStageCompletes)->Unit(benchmark::kMicrosecond);
 
+// The garage rebuilt after a level-up, logic alone: the dialog's button makes a new garage
+// scene (every station, the car with its painted body, the catalog, the level panel) and
+// the next frame puts it in place of the old one, which is destroyed. The frame of the
+// tap and the frame after it are timed together. Goal: under 4 ms.
+void BM_GarageRebuild(benchmark::State& state) {
+    bench::useBakedGame();
+    HeadlessDriver driver;
+    GameData* data = GameData::getInstance();
+    data->setHeiBian(true);
+    data->setLevelNumGX(false);
+    data->setHomePageNum(int(state.range(0)));
+    Director::getInstance()->runWithScene(GameScene::createScene());
+    driver.step(1);
+    for (auto _ : state) {
+        Director::getInstance()->replaceScene(GameScene::createScene());
+        driver.step(1);
+        state.PauseTiming();
+        if (!bench::runningLayer<GameScene>()) state.SkipWithError("no garage");
+        AutoreleasePool::current().drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GarageRebuild)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -2,6 +2,8 @@
 // so shading and highlights survive (light pixels stay light, dark ones dark).
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/gfx/Image.h"
@@ -9,6 +11,7 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrame.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/io/FileUtils.h"
 #include "garage/CarTables.h"
 #include "garage/PaintBlend.h"
 #include "garage/wexUISp.h"
@@ -58,6 +61,40 @@ void wexUISp::setCarColor(Image* image, const Color3B& colour, Sprite* sprite) {
     sprite->setSpriteFrame(frame);
 }
 
+namespace {
+
+// The body picture read last: the file's bytes (as the decode hook leaves them) and the
+// picture decoded from them, never painted. Every build of a car reads its body file
+// again, and decoding it was most of a garage build's time; while the bytes are the same,
+// the decoded pixels are copied instead. Main thread only.
+struct LastBodyPicture {
+    std::string path;
+    std::vector<unsigned char> bytes;
+    RefPtr<Image> image;
+};
+
+// A new image of the file, as Image::initWithImageFile makes it (with its logs when the
+// file cannot be read or decoded), or null.
+RefPtr<Image> readBodyPicture(const std::string& path) {
+    static LastBodyPicture last;
+    std::vector<unsigned char> bytes;
+    const bool read = FileUtils::getInstance().getContents(path, bytes);
+    RefPtr<Image> image(new Image());
+    image->release();
+    if (read && last.image && last.path == path && last.bytes == bytes) {
+        image->initWithCopy(*last.image);
+        return image;
+    }
+    if (!image->initWithImageFile(path)) return nullptr;
+    RefPtr<Image> kept(new Image());
+    kept->release();
+    kept->initWithCopy(*image);
+    last = {path, read ? std::move(bytes) : std::vector<unsigned char>(), read ? kept : nullptr};
+    return image;
+}
+
+}  // namespace
+
 void wexUISp::setImageColor(bool shine, const Color3B& colour, Sprite* body) {
     if (!body) return;
     if (shine) {
@@ -69,8 +106,7 @@ void wexUISp::setImageColor(bool shine, const Color3B& colour, Sprite* body) {
     }
     char path[64];
     std::snprintf(path, sizeof path, "game/%dbisai_1_1.png", GameData::getInstance()->getCarNum());
-    RefPtr<Image> image(new Image());
-    image->release();
-    if (!image->initWithImageFile(path)) return;
+    RefPtr<Image> image = readBodyPicture(path);
+    if (!image) return;
     setCarColor(image.get(), colour, body);
 }
