@@ -1,7 +1,8 @@
 // The garage's busiest frame, logic alone (no drawing): the wash check in the frame in
 // which the last wash stage completes — the dirt overlay replaced for the new
 // cleanliness, the stages booked in one store transaction, the level panel rebuilt with
-// its gauges and the level rule, the shine started. Goal: under 1 ms.
+// its gauges and the level rule, the shine started. Goal: under 1 ms. And the whole
+// garage built again after a level-up (below).
 //
 //   build/bench/garage_bench --benchmark_min_time=1
 #include <benchmark/benchmark.h>
