@@ -71,17 +71,23 @@ void BM_RecolourLargestBody(benchmark::State& state) {
 }
 BENCHMARK(BM_RecolourLargestBody)->Unit(benchmark::kMicrosecond);
 
-// The same size of picture with no flat runs at all (every pixel differs from its
-// neighbours): the recolouring's worst case.
-void BM_RecolourNoise(benchmark::State& state) {
-    RefPtr<Image> body = largestBody();
-    if (!body) return state.SkipWithError("no body picture");
-    std::vector<unsigned char> noise(body->getDataLen());
+// Bytes from a fixed-seed generator, as many as the picture has: every pixel differs from
+// its neighbours, and alpha is 0 in about one pixel of 256.
+std::vector<unsigned char> noiseLike(const Image& picture) {
+    std::vector<unsigned char> noise(picture.getDataLen());
     uint32_t x = 12345;
     for (auto& b : noise) {
         x = x * 1103515245u + 12345u;
         b = static_cast<unsigned char>(x >> 24);
     }
+    return noise;
+}
+
+// The same size of picture with no flat runs at all: the recolouring's worst case.
+void BM_RecolourNoise(benchmark::State& state) {
+    RefPtr<Image> body = largestBody();
+    if (!body) return state.SkipWithError("no body picture");
+    std::vector<unsigned char> noise = noiseLike(*body);
     const Color3B paint = car_tables::paintColour(3, 6);
     for (auto _ : state) {
         wexUISp::recolourPixels(noise.data(), noise.size(), body->getWidth(), body->getHeight(), paint);
@@ -99,12 +105,7 @@ void BM_RecolourNoiseEachLoop(benchmark::State& state) {
     const paint_blend::Variant& variant = variants[size_t(state.range(0))];
     RefPtr<Image> body = largestBody();
     if (!body) return state.SkipWithError("no body picture");
-    std::vector<unsigned char> noise(body->getDataLen());
-    uint32_t x = 12345;
-    for (auto& b : noise) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<unsigned char>(x >> 24);
-    }
+    std::vector<unsigned char> noise = noiseLike(*body);
     const Color3B paint = car_tables::paintColour(3, 6);
     for (auto _ : state) {
         variant.run(noise.data(), noise.size() / 4, paint);
