@@ -37,10 +37,16 @@ void BM_WashStageCompletes(benchmark::State& state) {
     const Rect car = wexUISp::getBoundingBoxNode(garage->getCarNode(), 0.9f, 0.8f);
     MySprite* sponge = garage->getSponge();
     sponge->setPosition(sponge->getParent()->convertToNodeSpace(Vec2(car.getMidX(), car.getMidY())));
+    // With 1: the experience already stands at the level's threshold, so the rebuilt panel
+    // gains a level and the level-up dialog is shown in the same frame.
+    const bool levelUp = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         data->setNumberClean1(4);
-        data->setTotalExperience(0);
+        data->setLevelNum(1);
+        data->setTotalExperience(levelUp ? 100 : 0);
+        data->setButtonTouch(true);
+        if (Node* dialog = garage->getLevelUpDialog()) dialog->removeFromParentAndCleanup(true);
         sponge->touchBeganFunc(nullptr, nullptr);
         sponge->setPosition(sponge->getParent()->convertToNodeSpace(Vec2(car.getMidX(), car.getMidY())));
         for (Node* child : garage->getDirtOverlay()->getChildren()) child->setOpacity(5);
@@ -50,13 +56,14 @@ void BM_WashStageCompletes(benchmark::State& state) {
 
         state.PauseTiming();
         if (data->getNumberClean1() != 5) state.SkipWithError("the stage did not complete");
+        if (levelUp != (garage->getLevelUpDialog() != nullptr)) state.SkipWithError("level-up dialog");
         sponge->touchEndedFunc(nullptr, nullptr);
         driver.step(1);  // the old panel goes, the labels and the shine run a frame
         AutoreleasePool::current().drain();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WashStageCompletes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WashStageCompletes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The garage rebuilt after a level-up, logic alone: the dialog's button makes a new garage
 // scene (every station, the car with its painted body, the catalog, the level panel) and
