@@ -120,9 +120,8 @@ uint32_t newStoreId() {
 // open. The kernel lets it go when the process ends, however it ends. The file stays (a
 // lock file removed while another process waits to open it would give two owners); it
 // holds the owner's process id, for the message of a store refused. -1 when the lock is
-// held by another process or cannot be taken, with the reason in `why`.
-int lockFolder(const std::string& lockPath, std::string& why, bool& heldElsewhere) {
-    heldElsewhere = false;
+// held by another process (named in `owner`) or cannot be taken, with the reason in `why`.
+int lockFolder(const std::string& lockPath, std::string& why, std::string& owner) {
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = std::string("the lock file cannot be opened: ") + std::strerror(errno);
@@ -136,17 +135,16 @@ int lockFolder(const std::string& lockPath, std::string& why, bool& heldElsewher
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        char owner[32] = {};
-        const ssize_t n = ::pread(fd, owner, sizeof owner - 1, 0);
+        char text[32] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
         ::close(fd);
         if (error != EWOULDBLOCK) {
             why = std::string("the lock file cannot be locked: ") + std::strerror(error);
             return -1;
         }
-        heldElsewhere = true;
-        const long long pid = n > 0 ? std::strtoll(owner, nullptr, 10) : 0;
-        why = "the data folder is in use by another process" +
-              (pid > 0 ? " (pid " + std::to_string(pid) + ")" : std::string());
+        const long long pid = n > 0 ? std::strtoll(text, nullptr, 10) : 0;
+        owner = "another process" + (pid > 0 ? " (pid " + std::to_string(pid) + ")" : std::string());
+        why = "the data folder is in use by " + owner;
         return -1;
     }
     const std::string pid = std::to_string(static_cast<long long>(::getpid())) + "\n";
@@ -170,7 +168,7 @@ struct UserDefault::Impl {
     bool persistent = false;  // the database file is open (not the in-memory fallback)
     std::unique_ptr<StoreCheckpointer> checkpointer;
     int lockFd = -1;           // the data folder's lock, held from open to close
-    std::string heldElsewhere;  // why the store is in memory when another process has the folder
+    std::string heldElsewhere;  // the process that owns the folder, when it is not this one
     uint32_t storeId = 0;       // the database's id (its header's application id)
 
     // Sets made while the checkpoint thread held the writer's turn: in the side log, and
@@ -440,10 +438,8 @@ struct UserDefault::Impl {
         std::string why;
         // Nothing in the folder is touched before its lock is held: another process's store
         // is left as it is.
-        bool elsewhere = false;
-        lockFd = lockFolder(path + "-lock", why, elsewhere);
+        lockFd = lockFolder(path + "-lock", why, heldElsewhere);
         if (lockFd < 0) {
-            if (elsewhere) heldElsewhere = why;
             openInMemory(why, {});
             return;
         }

@@ -120,8 +120,8 @@ public:
     /// False when the database could not be opened and the values live in memory, for this
     /// run only.
     bool isPersistent() const;
-    /// When another process owns the data folder (holds its lock): why this store runs in
-    /// memory ("the data folder is in use by another process (pid N)"); "" otherwise.
+    /// When another process owns the data folder (holds its lock), so that this store runs
+    /// in memory: that process ("another process (pid N)"); "" otherwise.
     std::string heldElsewhere() const;
     /// Whether the last set, delete or commit failed; a later write that succeeds clears it.
     bool lastWriteFailed() const;

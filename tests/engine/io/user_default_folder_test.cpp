@@ -99,8 +99,7 @@ TEST_F(UserDefaultFolder, ASecondProcessRunsInMemoryAndEveryAcknowledgedSetOfThe
     }
     ASSERT_EQ(fromOwner.hear(), 'r');
     EXPECT_FALSE(store()->isPersistent());
-    EXPECT_EQ(store()->heldElsewhere(),
-              "the data folder is in use by another process (pid " + std::to_string(owner) + ")");
+    EXPECT_EQ(store()->heldElsewhere(), "another process (pid " + std::to_string(owner) + ")");
     store()->setIntegerForKey("second", 1);
     EXPECT_EQ(store()->getIntegerForKey("second"), 1);
     EXPECT_EQ(logging::matching("in use by another process").size(), 1u);
