@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "StoreTest.h"
 #include "TurnHeld.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -27,20 +28,13 @@ using testing_io::TurnHeld;
 
 namespace {
 
-class UserDefaultFolder : public ::testing::Test {
+class UserDefaultFolder : public testing_io::UserDefaultTest {
 protected:
-    void SetUp() override {
-        logging::setEchoToStderr(false);
-        logging::clear();
-        UserDefault::destroyInstance();
-        FileUtils::getInstance().setWritablePath(dir.path());
-    }
     void TearDown() override {
-        UserDefault::destroyInstance();
+        UserDefaultTest::TearDown();
         UserDefault::setCheckpointLimits(128, 2048);
     }
 
-    UserDefault* store() { return UserDefault::getInstance(); }
     void useFolder(const TempDir& folder) {
         UserDefault::destroyInstance();
         FileUtils::getInstance().setWritablePath(folder.path());
@@ -52,8 +46,6 @@ protected:
             if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
         return out;
     }
-
-    TempDir dir;
 };
 
 // One byte at a time between a test and its child.

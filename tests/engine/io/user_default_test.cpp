@@ -20,29 +20,15 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/StoreCheckpointer.h"
 #include "engine/io/UserDefault.h"
+#include "StoreTest.h"
 #include "TurnHeld.h"
 
 using namespace engine;
 using testing_io::TempDir;
 using testing_io::TurnHeld;
+using testing_io::UserDefaultTest;
 
 namespace {
-
-class UserDefaultTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        logging::setEchoToStderr(false);
-        logging::clear();
-        UserDefault::destroyInstance();
-        FileUtils::getInstance().setWritablePath(dir.path());
-    }
-    void TearDown() override { UserDefault::destroyInstance(); }
-
-    UserDefault* store() { return UserDefault::getInstance(); }
-    void reopen() { UserDefault::destroyInstance(); }
-
-    TempDir dir;
-};
 
 TEST_F(UserDefaultTest, MissingKeysGiveTheDefaults) {
     EXPECT_FALSE(store()->getBoolForKey("nope"));
