@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -140,6 +141,22 @@ TEST(RunnerProtocolErrors, TheClockNeverWrapsAtTheEndsOfItsRange) {
     EXPECT_EQ(runner.send("clock"), "ok clock 0");
     EXPECT_EQ(runner.send("clock +253402300799"), "ok clock 253402300799");
     EXPECT_EQ(runner.quit(), 0);
+}
+
+TEST(RunnerProtocolErrors, AScriptAnswersItsCommandsAndSkipsBlankLinesAndComments) {
+    const fs::path dir = fs::temp_directory_path() / ("garage-script-" + std::to_string(getpid()));
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "script") << "set totalMoney 7\n\n   \n# a note\n  # an indented note\nget totalMoney\nquit\n";
+    const std::string command = std::string(GARAGE_RUNNER) + " --headless --no-java --data-dir " +
+                                (dir / "data").string() + " --script " + (dir / "script").string() + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string answers;
+    char buf[256];
+    while (fgets(buf, sizeof buf, out)) answers += buf;
+    EXPECT_EQ(pclose(out), 0);
+    EXPECT_EQ(answers, "ok set totalMoney\nok 7\nok quit\n");
+    fs::remove_all(dir);
 }
 
 }  // namespace
