@@ -18,7 +18,7 @@
 // after the turn move them into the database, a few at a time. A store opened after a kill
 // takes what the side log still holds, when it is this database's (the database's id, in
 // its header's application id, is in the side log's header too); a side log of another
-// database, or none at all, is moved aside unread. A set too long for one side-log record
+// database, or without a header, is moved aside unread. A set too long for one side-log record
 // (over 1 MiB) waits for the turn instead. checkpoint() copies the whole log into the
 // database (the app going to the background); destroyInstance() does the same and closes
 // the store (exit).
@@ -27,7 +27,7 @@
 // "UserDefault.sqlite-lock" (flock; the kernel lets it go when the process ends, a kill
 // included) from its open to its close. A store opened while another process holds it
 // runs in memory and touches none of the folder's files: isPersistent() is false and
-// heldElsewhere() says why. The desktop runner refuses to start on such a folder; the game
+// heldElsewhere() names the owner. The desktop runner refuses to start on such a folder; the game
 // (one process on a phone) goes on with values that are not saved. Every file the store
 // makes or cuts is opened without following a symbolic link, and read only when it is a
 // regular file, without waiting (a FIFO in its place is never waited for).
