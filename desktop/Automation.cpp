@@ -93,6 +93,27 @@ bool parseInteger(const std::string& text, long long& out) {
     return end && *end == '\0' && errno == 0;
 }
 
+// The next word of `in` as a whole decimal integer (a word such as "1e5" is not one).
+bool nextInteger(std::istringstream& in, long long& out) {
+    std::string word;
+    return static_cast<bool>(in >> word) && parseInteger(word, out);
+}
+
+// The next word of `in` as a finite decimal number, nothing after it.
+template <typename Number>
+bool nextNumber(std::istringstream& in, Number& out) {
+    std::string word;
+    if (!(in >> word) || word.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(value)) return false;
+    out = static_cast<Number>(value);
+    return std::isfinite(static_cast<double>(out));
+}
+
+// Whether nothing but spaces is left of the line.
+bool atEnd(std::istringstream& in) { return restOfLine(in).empty(); }
+
 // The folder part of a path ("." when there is none).
 std::string folderOf(const std::string& path) {
     auto slash = path.rfind('/');
@@ -150,10 +171,11 @@ void Automation::plan(long long count, std::function<Step(long long)> at) {
 
 std::optional<std::string> Automation::begin(const std::string& line) {
     clear();
+    if (line.find('\0') != std::string::npos) return std::string("error the line holds a NUL byte");
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    if (verb.empty()) return std::string("error empty command");
+    if (verb.empty()) return std::string("error empty command");  // an empty line too
     m_answer = run(verb, in);
     if (m_answer.rfind("error", 0) == 0) {
         clear();
@@ -183,19 +205,19 @@ std::optional<std::string> Automation::advance() {
 }
 
 std::string Automation::run(const std::string& verb, std::istringstream& in) {
-    auto readPoint = [&](Vec2& p) { return static_cast<bool>(in >> p.x >> p.y); };
+    auto readPoint = [&](Vec2& p) { return nextNumber(in, p.x) && nextNumber(in, p.y); };
     auto frameOnly = [](long long) { return Step{nullptr, true}; };
 
     if (verb == "frames") {
         long long n = 0;
-        if (!(in >> n) || n < 0) return "error frames needs a count";
+        if (!nextInteger(in, n) || n < 0 || !atEnd(in)) return "error frames needs a count";
         if (n > kMaxFrames) return "error frames takes at most " + std::to_string(kMaxFrames);
         plan(n, frameOnly);
         return "ok frames " + std::to_string(n);
     }
     if (verb == "wait") {
         double s = 0;
-        if (!(in >> s) || !(s >= 0)) return "error wait needs seconds";
+        if (!nextNumber(in, s) || !(s >= 0) || !atEnd(in)) return "error wait needs seconds";
         if (s > kMaxWaitSeconds) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "error wait takes at most %g seconds", kMaxWaitSeconds);
@@ -208,7 +230,7 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
     }
     if (verb == "tap" || verb == "press" || verb == "move" || verb == "release") {
         Vec2 p;
-        if (!readPoint(p)) return "error " + verb + " needs X Y";
+        if (!readPoint(p) || !atEnd(in)) return "error " + verb + " needs X Y";
         if (verb == "tap") {
             plan(2, [p](long long i) { return touchStep(i == 0, p); });
         } else if (verb == "press") {
@@ -223,7 +245,7 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
     if (verb == "drag") {
         Vec2 a, b;
         long long frames = 0;
-        if (!readPoint(a) || !readPoint(b) || !(in >> frames) || frames < 1)
+        if (!readPoint(a) || !readPoint(b) || !nextInteger(in, frames) || frames < 1 || !atEnd(in))
             return "error drag needs X1 Y1 X2 Y2 FRAMES";
         if (frames > kMaxFrames) return "error drag takes at most " + std::to_string(kMaxFrames) + " frames";
         // press, one move a frame in equal steps, release
@@ -310,8 +332,9 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         return out.str();
     }
     if (verb == "log") {
-        int n = 20;
-        in >> n;
+        long long n = 20;
+        const std::string count = restOfLine(in);
+        if (!count.empty() && !parseInteger(count, n)) return "error log takes a count N";
         auto lines = logging::recent(static_cast<size_t>(n < 0 ? 0 : n));
         std::ostringstream out;
         out << "ok " << lines.size();
@@ -343,12 +366,12 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         long long value = 0;
         if (what == "set") {
             std::string epoch = restOfLine(in);
-            if (!parseInteger(epoch, value) || value < 0) return "error clock set needs EPOCH seconds";
-            setGameClock(value);
+            if (!parseInteger(epoch, value)) return "error clock set needs EPOCH seconds";
+            if (!setGameClock(value)) return "error clock set takes EPOCH seconds of the years 1970 to 9999";
         } else if (!what.empty()) {
             if ((what[0] != '+' && what[0] != '-') || !parseInteger(what, value) || !restOfLine(in).empty())
                 return "error clock takes +SECONDS, -SECONDS or set EPOCH";
-            moveGameClock(value);
+            if (!moveGameClock(value)) return "error clock would leave the years 1970 to 9999";
         }
         return "ok clock " + std::to_string(gameClockNow());
     }

@@ -1,6 +1,8 @@
 // The automation protocol: one command a line in, one answer a line out ("ok ..." or
 // "error <reason>"). Answers that carry several lines ("tree", "log N") say
-// "ok <n>" and the n lines follow.
+// "ok <n>" and the n lines follow. Every line gets its answer: an empty line, or one of
+// spaces only, "error empty command"; a line holding a NUL byte "error the line holds a
+// NUL byte". A script (--script) skips empty lines and comments ("#" first).
 //
 // Commands:
 //   frames N | wait SECONDS                                time (scene time)
@@ -11,6 +13,8 @@
 //        button, the picture of the state it shows), front-most first, at its centre in
 //        the scene; answers "ok tap-frame X,Y"
 //   scene | find NAME | tree | screenshot FILE | missing | log N
+//   missing answers "ok N NAME ...": the files and frames the engine reported missing and
+//        the characters no font has, as U+XXXX@FONTFILE (one per character and label font)
 //   find-frame NAME                                        the visible nodes whose picture
 //        is NAME, front-most first (the order tap-frame counts in):
 //        "ok N | pos=X,Y size=WxH opacity=O | ..."
@@ -18,11 +22,15 @@
 //        get answers the stored value, or for a key never written the default the game
 //        reads for it ("error no value for KEY" only for a key the game gives no default)
 //        (a set the store cannot save answers an error; while the store runs in memory, get
-//        and set answers end in " (store in memory: values are not saved)")
+//        and set answers end in " (store in memory: values are not saved)"; a runner never
+//        starts on a data folder another process has open: it stops at start with "the
+//        data folder DIR is in use by another process (pid N)", exit code 1)
 //   clock +SECONDS | clock -SECONDS | clock set EPOCH | clock
 //        moves the game's wall clock (what every allowance and countdown reads) by
 //        SECONDS, or sets it to EPOCH seconds since 1970; from the first move on it runs
-//        with scene time (see GameClock.h). Each answers "ok clock <now>".
+//        with scene time (see GameClock.h). Each answers "ok clock <now>". The clock stays
+//        within the years 1970 to 9999 (EPOCH 0 to 253402300799): a move past them is
+//        refused with an error and leaves it as it was.
 //   seed N                                                 seeds the engine's random generator
 //        again, as --seed does at launch: what the game draws from here on (a race's
 //        course, the wheel's prize) is the same on every run that gives the same commands
@@ -40,6 +48,8 @@
 // progress timer's percentage; then, where they differ from a fresh node, the position in
 // the scene (world), opacity, scale, rotation and colour.
 //
+// Numbers are whole words: "frames 1e5", "tap 10 20x" or a word after the last number are
+// refused with an error, as are NaN and infinities.
 // Limits: frames N and drag's FRAMES up to kMaxFrames, wait up to kMaxWaitSeconds; larger
 // counts are refused with an error. An empty NAME is an error. A line longer than the
 // runner's input limit is answered "error line too long ..." with only its start.

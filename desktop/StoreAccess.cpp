@@ -127,4 +127,9 @@ std::string prepareSaveFolder(const std::string& dir) {
     return "";
 }
 
+std::string claimSaveFolder(const std::string& dir) {
+    const std::string owner = UserDefault::getInstance()->heldElsewhere();
+    return owner.empty() ? "" : "the data folder " + dir + " is in use by " + owner;
+}
+
 }  // namespace garage_desktop

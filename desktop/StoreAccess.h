@@ -20,5 +20,9 @@ std::string storeNote();
 /// a file or cannot be created. Also makes a file-size limit a failed write rather than a
 /// signal that ends the runner.
 std::string prepareSaveFolder(const std::string& dir);
+/// Opens the store on the writable folder; "" or, when another process owns the folder (its
+/// store is open there), why the runner must not start on it ("the data folder DIR is in use
+/// by another process (pid N)").
+std::string claimSaveFolder(const std::string& dir);
 
 }  // namespace garage_desktop

@@ -168,7 +168,7 @@ void runProtocolHeadless(Automation& automation, LineInput& input, SceneShots& s
             continue;
         }
         if (status != LineInput::Status::Line) break;
-        if (line.empty() || (script && line[0] == '#')) continue;
+        if (script && isBlankOrComment(line)) continue;
         runCommandHeadless(automation, line, shots);
     }
 }
@@ -280,6 +280,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     files.setWritablePath(dataDir);
+    if (std::string held = claimSaveFolder(dataDir); !held.empty()) {
+        std::fprintf(stderr, "garage: %s\n", held.c_str());
+        return 1;
+    }
     if (!opt.lang.empty()) AppDelegate::setLanguageOverride(opt.lang);
     if (monkey && !opt.hasSeed) {
         // A seed of its own, printed in the report so the run can be replayed.
@@ -421,8 +425,7 @@ int main(int argc, char** argv) {
                 std::string line;
                 switch (input.next(line, 0)) {
                     case LineInput::Status::Line:
-                        if (!line.empty())
-                            if (auto result = automation.begin(line)) answer(*result);
+                        if (auto result = automation.begin(line)) answer(*result);
                         break;
                     case LineInput::Status::TooLong: answer(tooLongAnswer(line)); break;
                     case LineInput::Status::End: inputOpen = false; break;

@@ -199,7 +199,10 @@ public:
     /// library's time(). Tests set a fake clock.
     using Clock = int64_t (*)();
     static void setClock(Clock clock);
+    /// The clock, held to the years 1970 to 9999 (kLatestTime), so that a deadline made
+    /// from it and the countdown to any stored deadline stay within 64 bits.
     static int64_t now();
+    static constexpr int64_t kLatestTime = 253402300799;  ///< 9999-12-31 23:59:59 UTC
 
 protected:
     GameData() = default;
