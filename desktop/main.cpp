@@ -280,21 +280,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     files.setWritablePath(dataDir);
-    if (std::string held = claimSaveFolder(dataDir); !held.empty()) {
-        std::fprintf(stderr, "garage: %s\n", held.c_str());
-        return 1;
-    }
-    if (!opt.lang.empty()) AppDelegate::setLanguageOverride(opt.lang);
     if (monkey && !opt.hasSeed) {
         // A seed of its own, printed in the report so the run can be replayed.
         opt.seed = static_cast<unsigned long long>(realtimeNs()) % 1000000007ULL;
         opt.hasSeed = true;
     }
     if (monkey && (opt.monkeyKills > 0 || opt.monkeyFault == "half-booking")) {
-        // Kills need a process that outlives them: this one forks the game and supervises it.
+        // Kills need a process that outlives them: this one forks the game and supervises
+        // it, before the store is opened (each game process holds the folder itself).
         int code = 0;
         if (!superviseMonkey(monkeyResume, code)) return code;
     }
+    if (std::string held = claimSaveFolder(dataDir); !held.empty()) {
+        std::fprintf(stderr, "garage: %s\n", held.c_str());
+        return 1;
+    }
+    if (!opt.lang.empty()) AppDelegate::setLanguageOverride(opt.lang);
     if (opt.hasSeed) engine::random::seed(opt.seed);
     if (!opt.screenshots.empty() && !makeDirs(opt.screenshots)) {
         std::fprintf(stderr, "garage: cannot create the screenshot folder %s\n", opt.screenshots.c_str());
