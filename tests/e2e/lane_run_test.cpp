@@ -115,7 +115,8 @@ std::string fieldAfterFiveSeconds(const std::string& seed) {
     if (!waitForScene(runner, "GameTwo", 10)) return "";
     runner.send("wait 5");
     std::string field;
-    for (int tag = 1; tag <= 5; ++tag) field += runner.send("find-frame changjingsi_6_" + std::to_string(tag) + ".png") + "\n";
+    // every object, the ones still off the screen to the right too
+    for (int tag = 1; tag <= 5; ++tag) field += runner.send("find changjingsi_6_" + std::to_string(tag) + ".png") + "\n";
     runner.quit();
     return field;
 }

@@ -87,7 +87,8 @@ TEST(RunnerStore, GetAnswersTheDefaultTheGameReadsForAKeyNeverWritten) {
 }
 
 TEST(RunnerStats, CountsFramesAndTheirTimesSinceTheLastReset) {
-    RunnerProcess runner({"--no-java"});
+    auto drawn = RunnerProcess::drawing({"--no-java"});
+    RunnerProcess& runner = *drawn;
     ASSERT_TRUE(runner.started());
     EXPECT_EQ(runner.send("frames 5"), "ok frames 5");
     EXPECT_EQ(runner.send("stats reset"), "ok stats reset");
@@ -102,6 +103,7 @@ TEST(RunnerStats, CountsFramesAndTheirTimesSinceTheLastReset) {
         EXPECT_LE(p99, longest) << a;
     }
     EXPECT_LE(field(a, "logic_max"), field(a, "wall_max") + 0.001) << a;
+    EXPECT_EQ(field(a, "draw_skipped"), 0) << a;
     // frames in the background draw nothing and are not counted
     EXPECT_EQ(runner.send("background"), "ok background");
     EXPECT_EQ(runner.send("stats reset"), "ok stats reset");
