@@ -77,7 +77,7 @@ bool clipArea(const Node* ancestor, Rect& area) {
 Vec2 classAnchor(const Node* n) {
     if (dynamic_cast<const Sprite*>(n) || dynamic_cast<const Scale9Sprite*>(n) || dynamic_cast<const Label*>(n) ||
         dynamic_cast<const LabelAtlas*>(n) || dynamic_cast<const ProgressTimer*>(n) ||
-        dynamic_cast<const ui::Widget*>(n) || dynamic_cast<const Scene*>(n))
+        dynamic_cast<const ui::Widget*>(n) || dynamic_cast<const Scene*>(n) || dynamic_cast<const Layer*>(n))
         return Vec2::ANCHOR_MIDDLE;
     return Vec2::ANCHOR_BOTTOM_LEFT;
 }

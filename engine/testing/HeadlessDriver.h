@@ -84,7 +84,7 @@ public:
     static std::string dumpTree();
     /// What differs from a fresh node: " world=(x,y)" (the position in the scene, when it
     /// is not the local one), " anchor=(x,y)" (when it is not the one its class gives: the
-    /// middle for pictures, labels, progress timers, widgets and scenes, the bottom-left
+    /// middle for pictures, labels, progress timers, widgets, layers and scenes, the bottom-left
     /// corner for other nodes), " opacity=N", " scale=(x,y)", " rotation=R",
     /// " color=(r,g,b)"; for a widget " enabled=0|1" (and " touch=0" when it takes no
     /// touches at all).
