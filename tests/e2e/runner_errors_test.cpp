@@ -46,6 +46,13 @@ TEST(RunnerStartErrors, AnUnknownAdProfileIsRefused) {
     EXPECT_TRUE(contains(runner->errors(), "unknown --ads profile 'sometimes'")) << runner->errors();
 }
 
+TEST(RunnerStartErrors, NoDrawIsForHeadlessRunsOnly) {
+    auto runner = RunnerProcess::plain({"--window", "--no-draw", "--no-java"});
+    ASSERT_TRUE(runner->started());
+    EXPECT_EQ(runner->waitExit(), 2);
+    EXPECT_TRUE(contains(runner->errors(), "--no-draw is for headless runs")) << runner->errors();
+}
+
 TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
