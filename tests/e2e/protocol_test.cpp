@@ -94,6 +94,9 @@ TEST(RunnerStats, CountsFramesAndTheirTimesSinceTheLastReset) {
     auto drawn = RunnerProcess::drawing({"--no-java"});
     RunnerProcess& runner = *drawn;
     ASSERT_TRUE(runner.started());
+    // The showroom, whose frames have work to do: the loading page's can take less than
+    // the microsecond the figures show.
+    ASSERT_TRUE(waitForScene(runner, "StartGame"));
     EXPECT_EQ(runner.send("frames 5"), "ok frames 5");
     EXPECT_EQ(runner.send("stats reset"), "ok stats reset");
     EXPECT_EQ(runner.send("frames 40"), "ok frames 40");
