@@ -30,6 +30,8 @@ const char* usageText() {
            "  --screenshots DIR     headless: a screenshot of each scene it passes through\n"
            "  --seconds S           headless run length without --driver/--script (default 8)\n"
            "  --startup-report      headless: print start-up timings, stop when the home page is full\n"
+           "  --no-draw             headless: frames run the scenes' logic and actions but draw\n"
+           "                        nothing, except the picture a screenshot asks for\n"
            "  --monkey N            headless soak: N random events (taps, presses, drags, swipes,\n"
            "                        the back key, background and foreground, ad reports and\n"
            "                        profiles) with frames between, the record's invariants\n"
@@ -99,12 +101,17 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             (a == "--monkey" ? o.monkeyEvents : o.monkeyFaultAt) = n;
         }
         else if (a == "--startup-report") o.startupReport = true;
+        else if (a == "--no-draw") o.noDraw = true;
         else if (a == "--title") { if (!value(o.title)) return false; }
         else if (a == "--help" || a == "-h") o.help = true;
         else { error = "unknown option " + a; return false; }
     }
     if (o.monkeyEvents > 0 && (o.driver || !o.script.empty() || o.startupReport || o.windowed)) {
         error = "--monkey runs headless on its own: not with --driver, --script, --startup-report or --window";
+        return false;
+    }
+    if (o.noDraw && o.windowed) {
+        error = "--no-draw is for headless runs: not with --window";
         return false;
     }
     return true;
