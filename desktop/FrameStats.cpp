@@ -44,27 +44,30 @@ double FrameStats::Series::percentile(double fraction) const {
 
 FrameStats::FrameStats() = default;
 
-void FrameStats::add(double wallSeconds, double logicSeconds, double drawSeconds) {
+void FrameStats::add(double wallSeconds, double logicSeconds, double drawSeconds, bool drawn) {
     ++m_frames;
     m_wall.add(wallSeconds);
     m_logic.add(logicSeconds);
-    m_draw.add(drawSeconds);
+    if (drawn) m_draw.add(drawSeconds);
+    else ++m_skipped;
 }
 
 void FrameStats::reset() {
     m_frames = 0;
+    m_skipped = 0;
     m_wall.reset();
     m_logic.reset();
     m_draw.reset();
 }
 
 std::string FrameStats::summary() const {
-    char buf[256];
+    char buf[288];
     std::snprintf(buf, sizeof buf,
-                  "frames=%llu wall_max=%.3f wall_p99=%.3f logic_max=%.3f logic_p99=%.3f draw_max=%.3f draw_p99=%.3f",
+                  "frames=%llu wall_max=%.3f wall_p99=%.3f logic_max=%.3f logic_p99=%.3f draw_max=%.3f draw_p99=%.3f "
+                  "draw_skipped=%llu",
                   static_cast<unsigned long long>(m_frames), m_wall.longest() * 1e3, m_wall.percentile(0.99) * 1e3,
                   m_logic.longest() * 1e3, m_logic.percentile(0.99) * 1e3, m_draw.longest() * 1e3,
-                  m_draw.percentile(0.99) * 1e3);
+                  m_draw.percentile(0.99) * 1e3, static_cast<unsigned long long>(m_skipped));
     return buf;
 }
 

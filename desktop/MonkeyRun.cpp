@@ -398,15 +398,7 @@ void Monkey::frame() {
 // signal comes.
 std::optional<std::string> Monkey::line(const std::string& text) {
     Director* d = Director::getInstance();
-    // The shell sends a report from a thread of its own: it is waited for (a moment of real
-    // time at most) until it has reached the main thread's queue, so that it comes before
-    // whatever the next frames show or report, as on a phone, whose frames are not faster
-    // than its threads.
-    const bool report = text.rfind("ads report ", 0) == 0 && JniHost::isAvailable();
-    const size_t queued = report ? MainThreadQueue::instance().pending() : 0;
     std::optional<std::string> result = m_automation.begin(text);
-    if (report && result && result->rfind("ok", 0) == 0)
-        for (int i = 0; i < 5000 && MainThreadQueue::instance().pending() <= queued; ++i) usleep(100);
     while (!result) {
         if (stopSignal() || d->isEnding()) return std::nullopt;
         frame();

@@ -30,16 +30,18 @@ const char* usageText() {
            "  --screenshots DIR     headless: a screenshot of each scene it passes through\n"
            "  --seconds S           headless run length without --driver/--script (default 8)\n"
            "  --startup-report      headless: print start-up timings, stop when the home page is full\n"
+           "  --no-draw             headless: frames run the scenes' logic and actions but draw\n"
+           "                        nothing, except the picture a screenshot asks for\n"
            "  --monkey N            headless soak: N random events (taps, taps on what can be\n"
            "                        tapped, presses, drags, swipes, the back key, background\n"
            "                        and foreground, ad reports and profiles, the clock moving on)\n"
            "                        with frames between, in episodes that each play one area\n"
            "                        (showroom, wheel, garage stations, level selection, road\n"
            "                        race, lane run), begun by a restart from a record that\n"
-           "                        allows it; the record's and the\n"
-           "                        scenes' invariants checked after each event, the bookings\n"
-           "                        after each kill, and every --monkey-idle-every events that\n"
-           "                        input is taken again within 15 s of scene time. The back\n"
+           "                        allows it; the record's and the scenes' invariants checked\n"
+           "                        after each event, the bookings after each kill, and every\n"
+           "                        --monkey-idle-every events that input is taken again within\n"
+           "                        15 s of scene time. The back\n"
            "                        key's end of the app starts it again on the same data\n"
            "                        folder. With --seed S the same events again (without, a\n"
            "                        seed is chosen and reported). A broken invariant stops it\n"
@@ -133,12 +135,17 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
         }
         else if (a == "--startup-report") o.startupReport = true;
+        else if (a == "--no-draw") o.noDraw = true;
         else if (a == "--title") { if (!value(o.title)) return false; }
         else if (a == "--help" || a == "-h") o.help = true;
         else { error = "unknown option " + a; return false; }
     }
     if (o.monkeyEvents > 0 && (o.driver || !o.script.empty() || o.startupReport || o.windowed)) {
         error = "--monkey runs headless on its own: not with --driver, --script, --startup-report or --window";
+        return false;
+    }
+    if (o.noDraw && o.windowed) {
+        error = "--no-draw is for headless runs: not with --window";
         return false;
     }
     return true;

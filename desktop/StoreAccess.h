@@ -13,6 +13,9 @@ std::optional<std::string> storeGet(const std::string& key);
 /// Writes the value and makes the player record read the store again; "" or an error (a
 /// bad value, or a write the store could not save).
 std::string storeSet(const std::string& key, const std::string& value);
+/// Removes the key (a missing list, a value never written) and makes the player record read
+/// the store again; "" or an error (a write the store could not save).
+std::string storeUnset(const std::string& key);
 /// What get and set answers add while the store runs in memory (it could not open its
 /// database): " (store in memory: values are not saved)"; "" otherwise.
 std::string storeNote();

@@ -70,6 +70,18 @@ std::string defaultDataDir() {
     return "garage-data";
 }
 
+// A run with --no-draw draws no frame; a picture asked for is drawn on the spot from the
+// scene as it stands (no time passes).
+void drawIfSkipped() {
+    Director* d = Director::getInstance();
+    GLView* view = d->getOpenGLView();
+    Scene* scene = d->getRunningScene();
+    if (!d->isDrawingSkipped() || !view || !scene) return;
+    RenderQueue queue;
+    scene->visit(queue, AffineTransform::identity(), false);
+    view->render(queue);
+}
+
 // Takes a screenshot of each scene the run passes through, at its first drawn frame (the
 // loading page lasts only a few), named by order and the scene's layer class.
 class SceneShots {
@@ -91,6 +103,7 @@ public:
         char name[64];
         std::snprintf(name, sizeof name, "%02d-", ++m_count);
         std::string file = m_dir + "/" + name + label + ".png";
+        drawIfSkipped();
         if (saveScreenshot(Director::getInstance()->getOpenGLView(), file))
             ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
     }
@@ -136,7 +149,7 @@ void drawFrame(float dt, Automation* automation) {
     d->drawScene(dt);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (automation && d->getTotalFrames() != framesBefore)
-        automation->frameStats().add(wall, d->getLastLogicSeconds(), d->getLastDrawSeconds());
+        automation->frameStats().add(wall, d->getLastLogicSeconds(), d->getLastDrawSeconds(), !d->isDrawingSkipped());
 }
 
 // The answer to a line the input refused as too long: its start only.
@@ -328,6 +341,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         Director::getInstance()->setOpenGLView(view);
+        Director::getInstance()->setDrawingSkipped(opt.noDraw);
     } else {
         GLView::setFactory([opt](const std::string& title, const Rect& rect) -> GLView* {
             int w = opt.width ? opt.width : static_cast<int>(rect.size.width);
@@ -353,6 +367,7 @@ int main(int argc, char** argv) {
     hooks.screenshot = [](const std::string& file) -> std::string {
         // Before the first frame the surface holds nothing worth keeping.
         if (Director::getInstance()->getTotalFrames() == 0) return "no frame drawn yet";
+        drawIfSkipped();
         if (!saveScreenshot(Director::getInstance()->getOpenGLView(), file)) return "cannot write " + file;
         return "";
     };
@@ -362,9 +377,11 @@ int main(int argc, char** argv) {
     hooks.foreground = [] { Application::getInstance()->enterForeground(); };
     hooks.get = [](const std::string& key) { return storeGet(key); };
     hooks.set = [](const std::string& key, const std::string& value) { return storeSet(key, value); };
+    hooks.unset = [](const std::string& key) { return storeUnset(key); };
     hooks.storeNote = [] { return storeNote(); };
     hooks.adsProfile = [](const std::string& p) { return shellSetProfile(p); };
     hooks.adsReport = [](const std::string& r) { return shellReport(r); };
+    hooks.adsCalls = [](std::vector<std::string>& calls) { return shellTakeCalls(calls); };
     Automation automation(hooks);
 
     int exitCode = 0;

@@ -14,14 +14,22 @@
 #include <sstream>
 #include <thread>
 
+std::vector<std::string> RunnerProcess::drivenArgs(const std::string& dataDir, const std::string& display, bool draw) {
+    std::vector<std::string> argv = {display.empty() ? "--headless" : "--window", "--driver", "--data-dir", dataDir,
+                                     "--seed", "7"};
+    if (display.empty() && !draw) argv.push_back("--no-draw");
+    return argv;
+}
+
 RunnerProcess::RunnerProcess(const std::vector<std::string>& args, const std::string& display, bool plain) {
     char tmpl[] = "/tmp/garage-e2e-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     m_dataDir = tmpl;
     std::vector<std::string> argv = {GARAGE_RUNNER};
-    if (!plain)
-        argv.insert(argv.end(), {display.empty() ? "--headless" : "--window", "--driver", "--data-dir", m_dataDir,
-                                 "--seed", "7"});
+    if (!plain) {
+        auto driven = drivenArgs(m_dataDir, display, false);
+        argv.insert(argv.end(), driven.begin(), driven.end());
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     start(argv, display, plain);
 }
@@ -30,11 +38,26 @@ std::unique_ptr<RunnerProcess> RunnerProcess::plain(const std::vector<std::strin
     return std::make_unique<RunnerProcess>(args, "", true);
 }
 
+std::unique_ptr<RunnerProcess> RunnerProcess::drawing(const std::vector<std::string>& args) {
+    std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
+    char tmpl[] = "/tmp/garage-e2e-XXXXXX";
+    if (!mkdtemp(tmpl)) return runner;
+    runner->m_dataDir = tmpl;
+    std::vector<std::string> argv = {GARAGE_RUNNER};
+    auto driven = drivenArgs(runner->m_dataDir, "", true);
+    argv.insert(argv.end(), driven.begin(), driven.end());
+    argv.insert(argv.end(), args.begin(), args.end());
+    runner->start(argv, "", false);
+    return runner;
+}
+
 std::unique_ptr<RunnerProcess> RunnerProcess::onFolder(const std::string& dir, const std::vector<std::string>& args) {
     std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
     runner->m_dataDir = dir;
     runner->m_ownsDataDir = false;
-    std::vector<std::string> argv = {GARAGE_RUNNER, "--headless", "--driver", "--data-dir", dir, "--seed", "7"};
+    std::vector<std::string> argv = {GARAGE_RUNNER};
+    auto driven = drivenArgs(dir, "", false);
+    argv.insert(argv.end(), driven.begin(), driven.end());
     argv.insert(argv.end(), args.begin(), args.end());
     runner->start(argv, "", false);
     return runner;

@@ -8,9 +8,12 @@
 class RunnerProcess {
 public:
     /// Starts the runner with --driver and `args`; the data folder is a new temporary one.
-    /// Headless unless `display` names an X display to open a window on.
+    /// Headless unless `display` names an X display to open a window on; headless runs look
+    /// at no pixels, so they draw nothing (--no-draw: a screenshot still draws its picture).
     /// With `plain`, the runner gets exactly `args` and its standard error is captured.
     explicit RunnerProcess(const std::vector<std::string>& args, const std::string& display = "", bool plain = false);
+    /// A headless runner that draws every frame, for tests of the drawing itself.
+    static std::unique_ptr<RunnerProcess> drawing(const std::vector<std::string>& args);
     /// The runner with exactly `args` after the executable (no --driver, no data folder
     /// given), its standard error captured: for runs that stop at start.
     static std::unique_ptr<RunnerProcess> plain(const std::vector<std::string>& args);
@@ -50,6 +53,8 @@ private:
     // onFolder()'s runner, before it is started (a tag no brace list in a caller matches).
     struct OnFolder {};
     RunnerProcess(OnFolder, int) {}
+    /// The arguments every driven runner gets before the test's own.
+    static std::vector<std::string> drivenArgs(const std::string& dataDir, const std::string& display, bool draw);
     void start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors);
     bool readLine(std::string& line);
     int m_pid = -1;

@@ -47,6 +47,13 @@ TEST(RunnerStartErrors, AnUnknownAdProfileIsRefused) {
     EXPECT_TRUE(contains(runner->errors(), "unknown --ads profile 'sometimes'")) << runner->errors();
 }
 
+TEST(RunnerStartErrors, NoDrawIsForHeadlessRunsOnly) {
+    auto runner = RunnerProcess::plain({"--window", "--no-draw", "--no-java"});
+    ASSERT_TRUE(runner->started());
+    EXPECT_EQ(runner->waitExit(), 2);
+    EXPECT_TRUE(contains(runner->errors(), "--no-draw is for headless runs")) << runner->errors();
+}
+
 TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
@@ -79,7 +86,7 @@ TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
         {"wait inf", "error wait needs seconds"},
         {"tap 10 20x", "error tap needs X Y"},
         {"tap 0x10 20", "error tap needs X Y"},
-        {"press 10 20 30", "error press needs X Y"},
+        {"press 10 20x", "error press needs [ID] X Y"},
         {"drag 0 0 10 10 5frames", "error drag needs X1 Y1 X2 Y2 FRAMES"},
         {"log 2x", "error log takes a count"},
         // the clock stays within the years 1970 to 9999
@@ -95,6 +102,22 @@ TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
         {"seed -1", "error seed needs a number"},
         {"seed soon", "error seed needs a number"},
         {"ads report", "error unknown report"},
+        {"unset", "error unset needs KEY"},
+        {"unset two keys", "error unset needs KEY"},
+        {"sounds loud", "error sounds takes nothing"},
+        {"key enter", "error unknown key enter (back, escape or backspace)"},
+        {"key", "error unknown key"},
+        // a finger is 0 to 9, given before the point or left out
+        {"press 10 640 360", "error press needs [ID] X Y (ID from 0 to 9)"},
+        {"press -1 640 360", "error press needs [ID] X Y"},
+        {"move 1.5 640 360", "error move needs [ID] X Y"},
+        {"release", "error release needs [ID] X Y"},
+        {"press 1 640 360 7", "error press needs [ID] X Y"},
+        {"press 1 six 360", "error press needs [ID] X Y"},
+        // a finger lands on the screen or nowhere
+        {"tap 1281 10", "error 1281.0,10.0 is off the screen (0.0,0.0 to 1280.0,720.0)"},
+        {"press 2 10 -1", "error 10.0,-1.0 is off the screen"},
+        {"drag 10 10 10 721 5", "error 10.0,721.0 is off the screen"},
     };
     for (const Case& c : cases) {
         std::string a = runner.send(c.command);
