@@ -163,8 +163,16 @@ std::vector<std::string> takeShellLog() {
         JniHost::clearException(env, "DesktopShell.log");
         return lines;
     }
+    // The shell's threads note lines while this reads: the two calls are made under the
+    // monitor the shell's log is kept under (its network class's), so none falls between.
+    jclass network = JniHost::findClass("cn/quorvan/toolkit/AdNetwork");
+    if (!network || env->MonitorEnter(network) != JNI_OK) {
+        JniHost::clearException(env, "AdNetwork");
+        return lines;
+    }
     auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, log));
     env->CallStaticVoidMethod(cls, clear);
+    env->MonitorExit(network);
     if (JniHost::clearException(env, "DesktopShell.log") || !text) return lines;
     std::istringstream in(JniHost::toUtf8(env, text));
     env->DeleteLocalRef(text);
