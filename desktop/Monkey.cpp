@@ -8,7 +8,6 @@
 #include "engine/core/Scene.h"
 #include "engine/gfx/Label.h"
 #include "engine/gfx/LabelAtlas.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/testing/HeadlessDriver.h"
@@ -132,8 +131,7 @@ uint64_t sceneDigest() {
         h = mix(h, typeid(*n).name());
         h = mix(h, n->getName());
         h = mix(h, n->isVisible() ? "1" : "0");
-        if (auto* sprite = dynamic_cast<const Sprite*>(n)) h = mix(h, sprite->getResourceName());
-        else if (auto* label = dynamic_cast<const Label*>(n)) h = mix(h, label->getString());
+        if (auto* label = dynamic_cast<const Label*>(n)) h = mix(h, label->getString());
         else if (auto* atlas = dynamic_cast<const LabelAtlas*>(n)) h = mix(h, atlas->getString());
     }
     return h;

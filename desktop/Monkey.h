@@ -72,10 +72,10 @@ struct InputView {
 
 InputView lookAtInput(const InputRules& rules);
 
-/// A digest of what the running scene shows (its nodes, their classes, names, visibility
-/// and pictures and texts), leaving out what animations move (positions, opacity, scale,
-/// rotation): two equal digests mean no node was added, removed, shown, hidden or changed
-/// its picture or text.
+/// A digest of what the running scene shows (its nodes, their classes, names, visibility and
+/// texts), leaving out what animations change (positions, opacity, scale, rotation, the
+/// frames of a sprite's animation): two equal digests mean no node was added, removed,
+/// shown or hidden and no text changed.
 uint64_t sceneDigest();
 
 /// The last events, for the report of a broken invariant.

@@ -799,7 +799,7 @@ void Monkey::summary(long long done, double seconds) {
     for (const char* g : kGroups) shares += std::string(" ") + g + " " + percent(groups[g]) + ",";
     shares += " other " + percent(groups["other"]);
     report(shares);
-    report("events that changed something (a scene, the record, what the scene shows): " + std::to_string(m_st.changed) +
+    report("events that changed something (a scene, the record, the nodes or texts shown): " + std::to_string(m_st.changed) +
            " of " + std::to_string(total) + " (" + percent(m_st.changed) + ")");
     report("rewarded videos: " + std::to_string(m_st.shown) + " shown, " + std::to_string(m_st.payouts) +
            " pay-outs; waits for input: " + std::to_string(m_st.idleWaits));
