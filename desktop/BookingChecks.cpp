@@ -53,9 +53,9 @@ struct Rise {
 };
 
 // How the coins can have come in, beside what they paid for: a coin video (in the garage or
-// the showroom, with a video shown or watched), a wheel prize (the wheel open, or one waiting from before that
-// a load of the record paid), a mini-game's pay-out (in tens).
-// `wheelPrize` is the prize the explanation needs, preferring one that has it.
+// the showroom, with a video shown), a wheel prize (the wheel open, or one waiting from
+// before that a load of the record paid), a mini-game's pay-out (in tens). `wheelPrize` is
+// the prize the explanation needs, preferring one that has it.
 struct Income {
     bool ok = false;
     int wheelPrize = 0;

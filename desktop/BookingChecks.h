@@ -48,8 +48,8 @@ struct BookingWindow {
     std::set<std::string> scenes;
     /// Coins the driver itself may have added (a test's gift); one of these was.
     std::vector<long long> coinsGiven{0};
-    /// A rewarded video was shown or reported watched: a service may have been granted for
-    /// it, without coins, or a coin video may have paid.
+    /// A rewarded video was shown: a service may have been granted for it, without coins, or
+    /// a coin video may have paid.
     bool videoShown = false;
 };
 

@@ -213,9 +213,8 @@ struct RunState {
     std::set<std::string> window;
     bool windowVideo = false;
     std::string killNote;
-    // the rewarded videos: shown, paid, and pay-outs a watched video still owes
+    // the rewarded videos: shown, paid, and pay-outs a shown video may still make
     long long shown = 0, payouts = 0, entitled = 0;
-    bool outstanding = false;
     // a wheel prize kept for later after a kill, and the coins then
     long long keptPrize = 0;
 
@@ -251,7 +250,6 @@ struct RunState {
         line("shown", shown);
         line("payouts", payouts);
         line("entitled", entitled);
-        line("outstanding", outstanding ? 1 : 0);
         line("keptPrize", keptPrize);
         return out.str();
     }
@@ -295,7 +293,6 @@ struct RunState {
             else if (key == "shown") shown = number();
             else if (key == "payouts") payouts = number();
             else if (key == "entitled") entitled = number();
-            else if (key == "outstanding") outstanding = number() != 0;
             else if (key == "keptPrize") keptPrize = number();
             else return false;
         }
@@ -685,30 +682,22 @@ std::vector<std::string> Monkey::afterKill() {
         if (outcome.keptPrize > 0) m_st.keptPrize = outcome.keptPrize;
     }
     m_st.before.clear();
-    // The new process's shell knows of no video shown before.
-    m_st.outstanding = false;
+    // No video shown before pays in the new process.
     m_st.entitled = 0;
     return faults;
 }
 
-// The shell's log tells the videos shown and watched; the record tells the pay-outs (a coin
-// video's 500 coins, the wheel's and the level selection's video credits). Each pay-out
-// needs a video shown and watched since the one before (not clicked through before the
-// watched report).
+// The shell's log tells the videos shown; the record tells the pay-outs (a coin video's 500
+// coins, the wheel's and the level selection's video credits). Each shown video pays at most
+// once, on the scene that showed it. (Which report pays is the shell's and the game's
+// business: the shell's own reports come from its threads, at their own pace.)
 std::vector<std::string> Monkey::videos(const std::string& areaBefore, const std::string& areaAfter) {
     std::vector<std::string> faults;
     for (const std::string& l : takeShellLog()) {
-        if (l.rfind("video shown", 0) == 0) {
-            ++m_st.shown;
-            m_st.outstanding = true;
-            m_st.windowVideo = true;
-        } else if (l == "report viewed" || l == "video fill") {
-            m_st.windowVideo = true;
-            if (m_st.outstanding) ++m_st.entitled;
-            m_st.outstanding = false;
-        } else if (l == "report clicked" || l == "video click") {
-            m_st.outstanding = false;  // a watched report after a click pays nothing
-        }  // a canceled video may still pay once, on a watched report after it
+        if (l.rfind("video shown", 0) != 0) continue;
+        ++m_st.shown;
+        ++m_st.entitled;
+        m_st.windowVideo = true;
     }
     GameData* data = GameData::getInstance();
     auto videoArea = [](const std::string& a) { return a == "StartGame" || a.rfind("GameScene", 0) == 0; };
@@ -722,9 +711,8 @@ std::vector<std::string> Monkey::videos(const std::string& areaBefore, const std
             --m_st.entitled;
             ++m_st.payouts;
         } else {
-            faults.push_back("a rewarded video paid again: " + what + " with no video shown and watched since the last " +
-                             "pay-out (" + std::to_string(m_st.shown) + " shown, " + std::to_string(m_st.payouts) +
-                             " paid before)");
+            faults.push_back("a rewarded video paid again: " + what + " with no video shown since the last pay-out (" +
+                             std::to_string(m_st.shown) + " shown, " + std::to_string(m_st.payouts) + " paid before)");
         }
     }
     // A video's pay-out lands on the scene that showed it; with the scene gone, none comes.

@@ -7,7 +7,7 @@
 // spin or lane run through the clock), then the monkey goes there by taps as a player does
 // and sends events suited to the area (MonkeyEvents), taps on the controls a touch can reach
 // among them (InputView). After every event the record's and the scenes' invariants are
-// checked, with the rewarded videos' pay-outs (at most one per video shown and watched);
+// checked, with the rewarded videos' pay-outs (at most one per video shown);
 // every --monkey-idle-every events that the game takes input again within 15 s of scene time;
 // and after a kill (--monkey-kills, see MonkeySupervisor.h) that the bookings the kill cut
 // into are whole (BookingChecks.h), and that a wheel prize kept for later is paid.
