@@ -42,37 +42,20 @@ bool inTree(const Node* n, const Node* root) {
     return false;
 }
 
-// The node's content rectangle in the scene.
-Rect worldRect(const Node* n) {
-    const Size s = n->getContentSize();
-    const Vec2 corners[4] = {n->convertToWorldSpace(Vec2(0, 0)), n->convertToWorldSpace(Vec2(s.width, 0)),
-                             n->convertToWorldSpace(Vec2(0, s.height)), n->convertToWorldSpace(Vec2(s.width, s.height))};
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Vec2& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    return Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 // A layer over the whole screen (a point or so of slack).
 bool coversScreen(const Node* n) {
     if (!dynamic_cast<const Layer*>(n)) return false;
-    const Size screen = Director::getInstance()->getVisibleSize();
-    const Rect r = worldRect(n);
-    return r.origin.x <= 1.f && r.origin.y <= 1.f && r.origin.x + r.size.width >= screen.width - 1.f &&
-           r.origin.y + r.size.height >= screen.height - 1.f;
+    const HeadlessDriver::Sight sight = HeadlessDriver::sightOf(n);
+    const Rect screen = HeadlessDriver::screen();
+    return sight.hidden == HeadlessDriver::Sight::Hidden::NONE && sight.area.size.width >= screen.size.width - 1.f &&
+           sight.area.size.height >= screen.size.height - 1.f;
 }
 
-// A control a touch can land on: some size, its centre on the screen.
+// A control a touch can land on: some size, and a part of it seen on the screen.
 bool onScreen(const Node* n) {
-    const Size screen = Director::getInstance()->getVisibleSize();
-    const Rect r = worldRect(n);
-    const float cx = r.origin.x + r.size.width * 0.5f, cy = r.origin.y + r.size.height * 0.5f;
-    return r.size.width > 0.f && r.size.height > 0.f && cx >= 0.f && cx < screen.width && cy >= 0.f &&
-           cy < screen.height;
+    const Size size = n->getContentSize();
+    return size.width > 0.f && size.height > 0.f &&
+           HeadlessDriver::sightOf(n).hidden == HeadlessDriver::Sight::Hidden::NONE;
 }
 
 uint64_t mix(uint64_t h, const std::string& text) {

@@ -95,7 +95,9 @@ std::string dragFrom(const std::string& frame, int toX, int toY, int frames) {
     for (Node* n : HeadlessDriver::nodesFrontToBack()) {
         auto* sprite = dynamic_cast<Sprite*>(n);
         if (!sprite || sprite->getResourceName() != frame || !isVisibleInScene(n)) continue;
-        const Vec2 c = HeadlessDriver::centerOf(n);
+        const HeadlessDriver::Sight sight = HeadlessDriver::sightOf(n);
+        if (sight.hidden != HeadlessDriver::Sight::Hidden::NONE) continue;
+        const Vec2 c = sight.point;
         char text[80];
         std::snprintf(text, sizeof text, "drag %.0f %.0f %d %d %d", c.x, c.y, toX, toY, frames);
         return text;
@@ -856,13 +858,15 @@ std::string Monkey::resolve(MonkeyEvent& e) {
     } else {
         for (Node* n : HeadlessDriver::nodesFrontToBack()) {
             auto* sprite = dynamic_cast<Sprite*>(n);
-            if (sprite && !sprite->getResourceName().empty() && isVisibleInScene(n)) targets.push_back(n);
+            if (sprite && !sprite->getResourceName().empty() && isVisibleInScene(n) &&
+                HeadlessDriver::sightOf(n).hidden == HeadlessDriver::Sight::Hidden::NONE)
+                targets.push_back(n);
         }
     }
     if (targets.empty()) return label + (e.controlIndex >= 0 ? " (no control to reach)" : " (no picture shown)");
     const long long k = e.controlIndex >= 0 ? e.controlIndex : e.visibleIndex;
     Node* n = targets[static_cast<size_t>(k) % targets.size()];
-    const Vec2 c = HeadlessDriver::centerOf(n);
+    const Vec2 c = HeadlessDriver::sightOf(n).point;  // where a finger reaches it
     char text[96];
     if (e.dragFrames > 0)
         std::snprintf(text, sizeof text, "drag %.0f %.0f %d %d %d", c.x, c.y, e.dragToX, e.dragToY, e.dragFrames);

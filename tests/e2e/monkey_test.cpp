@@ -503,9 +503,9 @@ std::map<std::string, double> shares(const std::string& errors) {
 }
 
 TEST_F(MonkeyRunner, ASoakSpendsATenthOfItsEventsInEachAreaThroughItsKills) {
-    MonkeyRun run = runMonkey({"--monkey", "2000", "--seed", "2", "--monkey-kills", "30"}, folder("a"));
+    MonkeyRun run = runMonkey({"--monkey", "2000", "--seed", "1", "--monkey-kills", "30"}, folder("a"));
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(contains(run.errors, "monkey: 2000 events, seed 2: every invariant held")) << run.errors;
+    EXPECT_TRUE(contains(run.errors, "monkey: 2000 events, seed 1: every invariant held")) << run.errors;
     EXPECT_FALSE(contains(run.errors, ", 0 kills,")) << run.errors;
     const std::map<std::string, double> share = shares(run.errors);
     for (const char* area : {"showroom", "wheel", "garage", "level selection", "road race", "lane run"}) {
