@@ -689,14 +689,15 @@ std::vector<std::string> Monkey::afterKill() {
     return faults;
 }
 
-// The shell's log tells the videos shown; the record tells the pay-outs (a coin video's 500
-// coins, the wheel's and the level selection's video credits). Each shown video pays at most
-// once, on the scene that showed it. (Which report pays is the shell's and the game's
-// business: the shell's own reports come from its threads, at their own pace.)
+// The shell's log tells the videos the game asked it to show; the record tells the pay-outs
+// (a coin video's 500 coins, the wheel's and the level selection's video credits). Each
+// video shown pays at most once, on the scene that showed it. (Which report pays is the
+// shell's and the game's business: the shell's own reports come from its threads, at their
+// own pace, and a video asked for while another is on screen is not shown again.)
 std::vector<std::string> Monkey::videos(const std::string& areaBefore, const std::string& areaAfter) {
     std::vector<std::string> faults;
     for (const std::string& l : takeShellLog()) {
-        if (l.rfind("video shown", 0) != 0) continue;
+        if (l != "RewardedAdsLibrary.showReardedAd()") continue;
         ++m_st.shown;
         ++m_st.entitled;
         m_st.windowVideo = true;
