@@ -280,12 +280,16 @@ void LuckyLayer::showVideo() {
     auto notWatched = [weak] {
         if (LuckyLayer* wheel = weak.get()) wheel->updateVedioPlayEnd_stateZl1(0.f);
     };
-    showRewardedVideo(this, watched, notWatched, [this] {
-        ENGINE_LOG_DEBUG(kTag, "play vedio");
-        putUpBlockLayer();
-        GameData::updatePlayVedioAdTime();
-        CPlatformDelegate::getInstance()->setBannerVisible(false);
-    });
+    showRewardedVideo(
+        this, watched, notWatched,
+        [this] {
+            ENGINE_LOG_DEBUG(kTag, "play vedio");
+            putUpBlockLayer();
+            GameData::updatePlayVedioAdTime();
+            CPlatformDelegate::getInstance()->setBannerVisible(false);
+        },
+        // No report for a while: the wheel is not left blocked for good.
+        notWatched);
 }
 
 void LuckyLayer::runToDegree(float degrees) {

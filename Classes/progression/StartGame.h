@@ -125,6 +125,9 @@ private:
     void switchToBrowsingMode();
     /// The displayed car goes back to the garage car, with the picture sliding away.
     void showGarageCar();
+    /// Blocks touches while the car picture slides 0.8 screen widths to the right or left,
+    /// then builds the showroom afresh with that direction as the next slide-in's.
+    void slideCarAwayAndRebuild(bool toRight);
     void wayBack();
     void buyCar();
     /// The black notice layer with its panel; `panel` receives the panel.
