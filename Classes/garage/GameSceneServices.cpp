@@ -2,10 +2,10 @@
 // width) and the fuel pump with the way out (-2 screen widths) — and what each does.
 //
 // A refuel costs 16 coins per missing fuel unit, a repair 10 per missing condition unit,
-// a wash 4 per stage scrubbed off; each restored unit gives one experience point. A wash
-// is paid when the finger lifts or when the car becomes clean, for the stages completed
-// in that scrub. Every write that moves coins with experience or a service state is made
-// in one store transaction, so a process killed in between stores none of it.
+// a wash 4 per stage scrubbed off; each restored unit gives one experience point. Each wash
+// stage is paid as it is completed; the charge labels of a scrub show when the finger lifts
+// or when the car becomes clean. Every write that moves coins with experience or a service
+// state is made in one store transaction, so a process killed in between stores none of it.
 //
 // Too few coins opens the service shortfall dialog: with a rewarded video loaded it offers
 // the service for the video (granted at once, free, without experience), otherwise it says
@@ -362,13 +362,18 @@ void GameScene::update(float) {
         carZangDongXiSpriteQJ = 1;
         const bool clean = s == 4;
         {
+            // The stage and its charge in one booking: a process killed at any moment keeps
+            // every completed stage paid for.
             UserDefault::Transaction scope = UserDefault::getInstance()->transaction();
             data->setNumberClean1(s + 1);
             serviceStep("cleanliness");
-            // 4
-            if (clean) bookWashStages();
+            data->setTotalMoney(data->getTotalMoney() - kWashStage);
+            serviceStep("coins");
+            data->setTotalExperience(data->getTotalExperience() + 1);
             scope.commit();
         }
+        // 4
+        if (clean) showWashCharge();
         updetaaddZangDongXiCarNum();
         if (clean) {
             shine();
@@ -384,16 +389,9 @@ void GameScene::update(float) {
     }
 }
 
-void GameScene::bookWashStages() {
+void GameScene::showWashCharge() {
     if (m_washStages <= 0) return;
-    GameData* data = GameData::getInstance();
-    const int cost = kWashStage * m_washStages;
-    UserDefault::Transaction scope = UserDefault::getInstance()->transaction();
-    data->setTotalMoney(data->getTotalMoney() - cost);
-    serviceStep("coins");
-    data->setTotalExperience(data->getTotalExperience() + m_washStages);
-    scope.commit();
-    addCarPlayMoneyAndExp(cost, 1);
+    addCarPlayMoneyAndExp(kWashStage * m_washStages, 1);
     m_washStages = 0;
 }
 
@@ -405,13 +403,13 @@ void GameScene::scrubEnded() {
     stopScrub(false);
     // 4
     if (data->getNumberClean1() != kFull && carZangDongXiSpriteQJ) {
-        bookWashStages();
+        showWashCharge();
         updetaaddZangDongXiCarNum();
         shine();
     }
 }
 
-void GameScene::stopScrub(bool book) {
+void GameScene::stopScrub(bool showCharge) {
     if (m_washSound) AudioEngine::getInstance()->stopEffect(m_washSound);
     m_washSound = 0;
     m_scrubbing = false;
@@ -425,7 +423,7 @@ void GameScene::stopScrub(bool book) {
             bubbles->setPosition(sponge->getPosition());
         }
     }
-    if (book) bookWashStages();
+    if (showCharge) showWashCharge();
 }
 
 void GameScene::onExit() {

@@ -104,8 +104,9 @@ private:
     void startCheckLoginReward();
     /// The video or wait state, as checkLoginReward picks it when no free spin is due.
     void pickVideoOrWaitState();
-    /// Starts a spin to a freshly chosen target.
-    void spinToNewTarget();
+    /// Starts a spin to a freshly chosen target; `useSpin` uses the spin up (the free spin's
+    /// clock or the video credit) in the booking that keeps the prize for the collection.
+    void spinToNewTarget(const std::function<void()>& useSpin);
     void showVideo();
     /// The centre of the board's content, where the board's children are placed from.
     engine::Vec2 boardCentre() const;

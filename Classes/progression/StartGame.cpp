@@ -498,13 +498,11 @@ void StartGame::onClickTest(Ref*) {
             addChild(panel);
             m_starNode = panel;
         }
-        Node* window = m_window.get();
+        ClippingNode* window = m_window.get();
         if (!window) return;
-        Node* car = addCar();
+        Node* car = addCarDrawing(window);
         MySprite* card = m_card.get();
         car->setPosition(card ? carRestingPlace(card) : Vec2::ZERO);
-        window->addChild(car);
-        m_carDrawing = car;
         m_carPicture = car;
     }));
 }

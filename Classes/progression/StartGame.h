@@ -115,6 +115,8 @@ private:
     /// The slide-in of the car picture, or its resting place at once.
     void placeCarPicture(engine::Node* picture, const engine::Vec2& rest);
     engine::ClippingNode* makeWindow();
+    /// The owned car's drawing at its scale in `window`, kept as the car drawing.
+    engine::Node* addCarDrawing(engine::ClippingNode* window);
     /// Where the owned car's drawing rests on its card.
     static engine::Vec2 carRestingPlace(const MySprite* card);
     /// Where the displayed car rests on the screen in the garage.

@@ -54,6 +54,29 @@ TEST(Interruptions, ARepairInterruptedByTheBackgroundEndsAndTheGarageTakesInputA
     }
 }
 
+// The tree line of the first node named `name` ("" when there is none).
+std::string treeLine(RunnerProcess& runner, const std::string& name) {
+    if (!ok(runner.send("tree"))) return "";
+    for (const std::string& line : runner.extraLines())
+        if (line.find("name=\"" + name + "\"") != std::string::npos) return line.substr(line.find_first_not_of(' '));
+    return "";
+}
+
+// The showroom's car drawing after a return from the background: the same node line (size,
+// place in the card's window, scale) as when the showroom was built.
+TEST(Interruptions, TheShowroomsCarComesBackFromTheBackgroundAsItWasBuilt) {
+    RunnerProcess runner({"--no-java", "--size", "320x180"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitForScene(runner, "StartGame"));
+    runner.send("wait 0.5");
+    const std::string built = treeLine(runner, "carDrawing");
+    ASSERT_NE(built.find("scale=(0.8,0.8)"), std::string::npos) << built;
+    backgroundAndBack(runner);
+    runner.send("frames 2");
+    EXPECT_EQ(treeLine(runner, "carDrawing"), built);
+    EXPECT_EQ(runner.quit(), 0);
+}
+
 // A change of car in the showroom slides the car away and then builds the showroom anew;
 // sent to the background and back in the slide's first frame, the new showroom still comes.
 TEST(Interruptions, AChangeOfCarInterruptedByTheBackgroundStillBringsTheNextCar) {

@@ -66,11 +66,40 @@ TEST_F(Purchase, AtExactlyTheLevelAndPriceTheConfirmationBooksTheItemAndLeavesNo
     EXPECT_EQ(played("audio/buy.wav"), 1u);
     driver->step();
     EXPECT_EQ(weak.get(), nullptr);
-    // The marker is the menu's business: a purchase leaves it where it was.
-    EXPECT_EQ(markedItem(g, 1), item(g, 1, "color10"));
+    // The bought item is on the car, so the paint's marker is on it.
+    EXPECT_EQ(markedItem(g, 1), item(g, 1, "color14"));
     // Tapping it now puts nothing new on (already on the car) and offers nothing.
     press(g, 1, "color14");
     EXPECT_EQ(g->getOfferSlot(), nullptr);
+}
+
+// At the wash bay, with real taps: the tab, the item (the second of each list), the
+// confirmation. The category's marker leaves the item that was on the car for the bought
+// one, and stays there when the bought item is tapped again.
+TEST_F(Purchase, TheCategorysMarkerMovesToTheBoughtItem) {
+    struct Case {
+        int tab;
+        const char* first;
+        const char* bought;
+    };
+    for (const Case& c : {Case{1, "color10", "color11"}, Case{2, "color5", "color6"}, Case{3, "color", "color0"},
+                          Case{4, "color38", "color37"}}) {
+        SCOPED_TRACE(c.bought);
+        data()->setLevelNum(5);
+        data()->setTotalMoney(1000);
+        data()->setHomePageNum(3);
+        own({});
+        GameScene* g = runGarage();
+        if (c.tab != 1) ASSERT_TRUE(driver->tapNode(g->getCatalogTab(c.tab)));
+        ASSERT_EQ(markedItem(g, c.tab), item(g, c.tab, c.first));
+        ASSERT_TRUE(driver->tapNode(item(g, c.tab, c.bought)));
+        ASSERT_TRUE(confirm(g));
+        EXPECT_EQ(markedItem(g, c.tab), item(g, c.tab, c.bought));
+        EXPECT_EQ(childShowing(item(g, c.tab, c.first), "zhuangshi_anniu_5_4.png"), nullptr);
+        ASSERT_TRUE(driver->tapNode(item(g, c.tab, c.bought)));
+        EXPECT_EQ(markedItem(g, c.tab), item(g, c.tab, c.bought));
+        EXPECT_EQ(g->getOfferSlot(), nullptr);
+    }
 }
 
 TEST_F(Purchase, BarcodesUpToNinetyNineGoToTheFirstListAndFromOneHundredToTheSecond) {
