@@ -23,8 +23,15 @@ public:
     int pid() const { return m_pid; }
     const std::string& dataDir() const { return m_dataDir; }
 
-    /// Sends one command and returns its answer's first line ("" when the runner died).
+    /// Sends one command and returns its answer's first line. "" when no answer comes: the
+    /// runner closed its answers (it ended), or it gave none within the answer limit, in
+    /// which case it is killed there and then, so that a late answer can never be read as
+    /// the answer to a later command; every later send then answers "" at once.
     std::string send(const std::string& command);
+    /// How long send waits for an answer (a runner under load may take long over a
+    /// command's frames; ctest's own limit ends a test long before a runner that hangs).
+    static constexpr int kAnswerSeconds = 300;
+    void setAnswerTimeout(int seconds) { m_answerSeconds = seconds; }
     /// The lines that followed the last answer's first line ("ok N" answers).
     const std::vector<std::string>& extraLines() const { return m_extra; }
     /// Sends "quit" and waits for the exit code.
@@ -51,7 +58,10 @@ private:
     struct OnFolder {};
     RunnerProcess(OnFolder, int) {}
     void start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors);
+    /// One answer line; false when the runner closed its answers or the limit passed.
     bool readLine(std::string& line);
+    /// No answer came in time: the runner is killed and its answers are read no more.
+    void giveUp();
     int m_pid = -1;
     int m_in = -1;   // we write commands here
     int m_out = -1;  // we read answers here
@@ -60,6 +70,7 @@ private:
     bool m_ownsDataDir = true;
     std::vector<std::string> m_extra;
     std::string m_errorsFile;
+    int m_answerSeconds = kAnswerSeconds;
 };
 
 /// Steps frames until the running scene's class is `name`; false after `frames` tries. Each

@@ -59,7 +59,9 @@ TEST(KilledBookings, AWheelSpinKilledBeforeItsPrizeIsCollectedPaysThePrize) {
         EXPECT_NE(runner->send("get login24Time"), "ok 0") << "the day's spin is used";
         const int prize = number(*runner, "totalMoney") - coins;
         EXPECT_TRUE(prize == 10 || prize == 50 || prize == 200 || prize == 500 || prize == 1000) << prize;
-        if (shown > 0) EXPECT_EQ(prize, shown);
+        if (shown > 0) {
+            EXPECT_EQ(prize, shown);
+        }
         // Paid once: another start pays nothing more.
         runner = killAndRestart(std::move(runner), dir.path());
         EXPECT_EQ(number(*runner, "totalMoney"), coins + prize);
