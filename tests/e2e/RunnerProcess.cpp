@@ -215,6 +215,14 @@ bool enterGarageFromShowroom(RunnerProcess& runner) {
     return waitForScene(runner, "GameScene", 120);
 }
 
+bool openWheel(RunnerProcess& runner, bool freeSpinUsed) {
+    if (freeSpinUsed && runner.send("set login24Time 4000000000") != "ok set login24Time") return false;
+    runner.send("wait 0.5");
+    if (runner.send("tap-frame anniu_1_3.png").rfind("ok tap-frame", 0) != 0) return false;
+    runner.send("wait 0.5");
+    return runner.send("find TurnTableLayer").rfind("ok 1", 0) == 0;
+}
+
 std::string listEntry(const std::string& list, int i) {
     const std::string text = list.rfind("ok ", 0) == 0 ? list.substr(3) : list;
     size_t from = 0;

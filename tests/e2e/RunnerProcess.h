@@ -82,6 +82,11 @@ bool waitForScene(RunnerProcess& runner, const std::string& name, int frames = 8
 /// scene does not come within the frames allowed.
 bool enterGarageFromShowroom(RunnerProcess& runner);
 
+/// In the showroom (normal mode, past its slide-in): opens the lucky wheel, with the day's
+/// free spin used up first when `freeSpinUsed` (the wheel then offers a video spin when a
+/// video is loaded). False when the wheel does not open.
+bool openWheel(RunnerProcess& runner, bool freeSpinUsed);
+
 /// Entry `i` (from 0) of a stored list ("-1,0,..."), given as it is or as a `get` answer
 /// ("ok -1,0,..."); "?" past the end.
 std::string listEntry(const std::string& list, int i);

@@ -48,10 +48,8 @@ TEST(KilledBookings, AWheelSpinKilledBeforeItsPrizeIsCollectedPaysThePrize) {
         testing_io::TempDir dir;
         auto runner = RunnerProcess::onFolder(dir.path(), kArgs);
         ASSERT_TRUE(waitForScene(*runner, "StartGame"));
-        runner->send("wait 0.5");
         const int coins = number(*runner, "totalMoney");
-        ASSERT_TRUE(ok(runner->send("tap-frame anniu_1_3.png")));
-        runner->send("wait 0.5");
+        ASSERT_TRUE(openWheel(*runner, false));
         ASSERT_TRUE(ok(runner->send("tap-frame mf/zhuanpan_3.png")));
         runner->send(c.wait);
         const int shown = number(*runner, "presentMoney");  // the prize once the disc stops
@@ -117,10 +115,7 @@ TEST(RepeatedReports, AWatchedReportSentTwicePaysOnce) {
         RunnerProcess runner({"--ads", "manual", "--size", "320x180"});
         ASSERT_TRUE(runner.started());
         ASSERT_TRUE(waitForScene(runner, "StartGame"));
-        ASSERT_TRUE(ok(runner.send("set login24Time 4000000000")));  // the free spin is used
-        runner.send("wait 0.5");
-        ASSERT_TRUE(ok(runner.send("tap-frame anniu_1_3.png")));
-        runner.send("wait 0.5");
+        ASSERT_TRUE(openWheel(runner, true));
         ASSERT_TRUE(ok(runner.send("tap-frame mf/zhuanpan_3.png")));  // the video
         ASSERT_EQ(runner.send("ads report viewed"), "ok ads report viewed");
         runner.send("wait 1");

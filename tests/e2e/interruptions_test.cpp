@@ -108,11 +108,7 @@ TEST(Interruptions, AVideoThatNeverReportsLeavesTheWheelAndTheShowroomUsable) {
         RunnerProcess runner({"--ads", "manual", "--size", "320x180"});
         ASSERT_TRUE(runner.started());
         ASSERT_TRUE(waitForScene(runner, "StartGame"));
-        ASSERT_TRUE(ok(runner.send("set login24Time 4000000000")));  // the free spin is used
-        runner.send("wait 0.5");
-        ASSERT_TRUE(ok(runner.send("tap-frame anniu_1_3.png")));
-        runner.send("wait 0.5");
-        ASSERT_EQ(count(runner.send("find TurnTableLayer")), 1);
+        ASSERT_TRUE(openWheel(runner, true));
         ASSERT_EQ(count(runner.send("find-frame mf/zhuanpan_1.png")), 1) << "the video spin is offered";
         ASSERT_TRUE(ok(runner.send("tap-frame mf/zhuanpan_3.png")));  // the video starts
         runner.send("wait 1");

@@ -2,10 +2,6 @@
 // first visit and from stored text, the station at build, the arrows at either end, the
 // drive between stations with its gate, the back key, the return to the foreground, and
 // the entry from the home page.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "GarageFixture.h"
 
 #include "engine/gfx/Sprite.h"
@@ -95,11 +91,6 @@ TEST_F(Garage, StoredListsAreReadPieceByPieceAndTheSecondWinsFromItemOneHundred)
 // the garage): the next build finds the first visit whole or not begun, and never a list
 // missing, which would read as every item of it owned (barcode 0: a 1,000-coin pattern). A
 // record that lost its list that way all the same gets it made again.
-const char* s_killAfter = nullptr;
-void killAt(const char* step) {
-    if (s_killAfter && std::string(step) == s_killAfter) ::kill(::getpid(), SIGKILL);
-}
-
 TEST_F(Garage, AFirstVisitKilledBetweenItsWritesLeavesNoItemOwnedForFree) {
     for (const char* step : {"firstVisit", "firstList", "damaged record"}) {
         SCOPED_TRACE(step);
@@ -107,20 +98,7 @@ TEST_F(Garage, AFirstVisitKilledBetweenItsWritesLeavesNoItemOwnedForFree) {
             data()->setFirstTheGame(false);
             data()->setFirstTheGameOne(false);
         } else {
-            UserDefault::destroyInstance();  // the child opens a connection of its own
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                s_killAfter = step;
-                GameScene::setPurchaseStepHookForTesting(&killAt);
-                runGarage();
-                ::_exit(3);  // not reached
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            UserDefault::destroyInstance();
-            GameData::destroyInstance();
+            ASSERT_TRUE(killedAtPurchaseStep(step, [this] { runGarage(); }));
         }
         GameScene* g = runGarage();
         EXPECT_EQ(g->getDecorationPrice(0), GameScene::kNotOwned);

@@ -2,9 +2,6 @@
 // level and the price, the booking (coins, ownership, the right stored list, the price tag,
 // the item on the car), cancelling, the level and no-coins notices, the shortfall dialog,
 // and its coin video against the recording shell in a real JVM.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "CatalogFixture.h"
 #include "ShellFixture.h"
@@ -90,7 +87,9 @@ TEST_F(Purchase, TheCategorysMarkerMovesToTheBoughtItem) {
         data()->setHomePageNum(3);
         own({});
         GameScene* g = runGarage();
-        if (c.tab != 1) ASSERT_TRUE(driver->tapNode(g->getCatalogTab(c.tab)));
+        if (c.tab != 1) {
+            ASSERT_TRUE(driver->tapNode(g->getCatalogTab(c.tab)));
+        }
         ASSERT_EQ(markedItem(g, c.tab), item(g, c.tab, c.first));
         ASSERT_TRUE(driver->tapNode(item(g, c.tab, c.bought)));
         ASSERT_TRUE(confirm(g));
@@ -228,11 +227,6 @@ TEST_F(Purchase, RemoveProspectsTakesTheFirstTagOfTheBarcodeOnly) {
 // --- a purchase killed at any point: paid and owned, or neither
 
 // The child books a purchase and is killed with SIGKILL right after the named step.
-const char* s_killAfter = nullptr;
-void killAt(const char* step) {
-    if (s_killAfter && std::string(step) == s_killAfter) ::kill(::getpid(), SIGKILL);
-}
-
 TEST_F(Purchase, AKillDuringTheBookingLeavesEitherTheWholePurchaseOrNone) {
     struct Case {
         const char* step;
@@ -248,20 +242,7 @@ TEST_F(Purchase, AKillDuringTheBookingLeavesEitherTheWholePurchaseOrNone) {
         ASSERT_NE(g->getOfferSlot(), nullptr);
         Sprite* ok = findIn(g->getOfferSlot(), "goumai_3.png");
         const Vec2 where = HeadlessDriver::centerOf(ok);
-        UserDefault::destroyInstance();  // the child opens a connection of its own
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            s_killAfter = c.step;
-            GameScene::setPurchaseStepHookForTesting(&killAt);
-            driver->tap(where);
-            ::_exit(3);  // not reached
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        UserDefault::destroyInstance();
-        GameData::destroyInstance();
+        ASSERT_TRUE(killedAtPurchaseStep(c.step, [&] { driver->tap(where); }));
         const bool paid = data()->getTotalMoney() == 50;
         const bool owned = storedEntry(75) == "0";
         const bool fitted = data()->getZhuangShi() == 5;
