@@ -186,7 +186,7 @@ TEST_F(ActionsTest, StoppingOneNodesActionsLeavesTheOtherNodesActionsRunning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Node* first = Node::create();
+        RefPtr<Node> first = Node::create();
         Node* other = Node::create();
         scene->addChild(first);
         scene->addChild(other);
@@ -197,7 +197,7 @@ TEST_F(ActionsTest, StoppingOneNodesActionsLeavesTheOtherNodesActionsRunning) {
             Action* a = other->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&calls] { ++calls; })));
             a->setTag(kTag);
         }
-        c.stop(first);
+        c.stop(first.get());
         EXPECT_EQ(other->getNumberOfRunningActions(), 4u);
         driver.step(10);
         EXPECT_EQ(calls, 4) << "every one of the other node's actions ran to its end";
