@@ -171,8 +171,8 @@ void GameData::setLuckyPrize(int coins) {
 }
 
 int GameData::collectLuckyPrize() {
-    const int prize = load(kLuckyPrizeKey, 0);
     if (!UserDefault::getInstance()->hasKey(kLuckyPrizeKey)) return 0;
+    const int prize = load(kLuckyPrizeKey, 0);
     auto booking = transaction();
     if (prize > 0) setTotalMoney(getTotalMoney() + prize);
     removeKey(kLuckyPrizeKey);
