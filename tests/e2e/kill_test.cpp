@@ -97,10 +97,10 @@ void expectWholeBookings(Step step, const garage_desktop::BookingRecord& a, cons
             break;
         case Step::LaneRun: EXPECT_TRUE(coins >= 0 && coins % 10 == 0) << coins; break;
         case Step::Wheel:
-            // Not spun: nothing paid (the present coins may still be a race's).
-            if (b.get("login24Time") == 0) {
-                EXPECT_EQ(coins, 0);
-            }
+            // Not spun: nothing paid (the present coins may still be a race's); spun: the
+            // prize is paid, at its collection or at the start after the kill.
+            if (b.get("login24Time") == 0) EXPECT_EQ(coins, 0);
+            else EXPECT_TRUE(coins == 10 || coins == 50 || coins == 200 || coins == 500 || coins == 1000) << coins;
             break;
         default: break;
     }
@@ -128,7 +128,7 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
     // A small frame: the drawing costs far less and the game's design space is the same.
     const std::vector<std::string> args = {"--no-java", "--size", "320x180"};
 
-    long killed = 0, playThroughs = 0;
+    long killed = 0, playThroughs = 0, prizesUncollected = 0;
     std::map<std::string, int> perStep;
     std::map<Step, long> length;
     while (killed < kills) {
@@ -171,6 +171,8 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
                 for (const std::string& fault : faults) ADD_FAILURE() << fault;
                 const garage_desktop::BookingRecord after = snapshot(player);
                 expectWholeBookings(step, before, after);
+                // A spin killed before its prize was collected (the prize is paid at the start).
+                if (step == Step::Wheel && after.get("login24Time") != 0 && after.get("presentMoney") > 0) ++prizesUncollected;
                 if (booked(step, after)) step = play::nextStep(step);
                 inStartScene = step == Step::Garage || play::startScene(step) == "StartGame";
             }
@@ -180,7 +182,7 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
     }
     std::cout << killed << " kills over " << playThroughs << " play-throughs:";
     for (const auto& [name, count] : perStep) std::cout << " " << name << " " << count << ";";
-    std::cout << std::endl;
+    std::cout << " wheel spins killed before the collection: " << prizesUncollected << std::endl;
 }
 
 }  // namespace
