@@ -140,11 +140,17 @@ void answer(const std::string& text) {
 void drawFrame(float dt, Automation* automation) {
     Director* d = Director::getInstance();
     const unsigned framesBefore = d->getTotalFrames();
+    GLView* view = d->getOpenGLView();
+    const uint64_t drawnBefore = view ? view->getFramesDrawn() : 0;
     const auto start = std::chrono::steady_clock::now();
     d->drawScene(dt);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (automation && d->getTotalFrames() != framesBefore)
         automation->frameStats().add(wall, d->getLastLogicSeconds(), d->getLastDrawSeconds());
+    if (automation && view && view == d->getOpenGLView() && view->getFramesDrawn() != drawnBefore) {
+        const FrameCost cost = view->getLastFrameCost();
+        automation->frameStats().addCost(cost.drawCalls, cost.textureBinds, cost.quads, cost.fill);
+    }
 }
 
 // The answer to a line the input refused as too long: its start only.
@@ -571,6 +577,7 @@ int main(int argc, char** argv) {
         if (!automated) ENGINE_LOG_INFO(kTag, "window mode; close the window or press Escape on the garage to quit");
         LineInput input(STDIN_FILENO);
         bool inputOpen = automated;
+        bool pending = false;  // a command waits for frames (its last frame may leave it not busy)
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
         while (!automation.quitRequested() && g_answersOpen && !d->isEnding() && !stopSignal()) {
@@ -579,12 +586,14 @@ int main(int argc, char** argv) {
                 view->pollEvents();
                 if (view->windowShouldClose()) break;
             }
-            if (inputOpen && !automation.isBusy()) {
+            if (inputOpen && !pending) {
                 std::string line;
                 switch (input.next(line, 0)) {
                     case LineInput::Status::Line:
-                        if (!line.empty())
+                        if (!line.empty()) {
                             if (auto result = automation.begin(line)) answer(*result);
+                            else pending = true;
+                        }
                         break;
                     case LineInput::Status::TooLong: answer(tooLongAnswer(line)); break;
                     case LineInput::Status::End: inputOpen = false; break;
@@ -597,8 +606,11 @@ int main(int argc, char** argv) {
             last = now;
             if (dt > 0.25f) dt = d->getAnimationInterval();
             drawFrame(dt, &automation);
-            if (automation.isBusy())
-                if (auto result = automation.afterFrame(dt)) answer(*result);
+            if (pending)
+                if (auto result = automation.afterFrame(dt)) {
+                    answer(*result);
+                    pending = false;
+                }
             std::this_thread::sleep_until(now + std::chrono::milliseconds(16));
         }
     }

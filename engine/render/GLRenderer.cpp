@@ -90,7 +90,7 @@ struct GLRenderer::Impl {
     bool uint32Indices = false;
     int gpuMaxTexture = 0;
     int limit = 0;
-    size_t lastDrawCalls = 0;
+    FrameCost last;
 
     struct Uploaded {
         GLuint name;
@@ -340,7 +340,8 @@ void GLRenderer::finish() {
     if (m_impl->ready) glFinish();
 }
 
-size_t GLRenderer::getLastDrawCalls() const { return m_impl->lastDrawCalls; }
+size_t GLRenderer::getLastDrawCalls() const { return m_impl->last.drawCalls; }
+FrameCost GLRenderer::getLastFrameCost() const { return m_impl->last; }
 size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
 
 bool GLRenderer::prepareTexture(Texture2D* texture) {
@@ -371,8 +372,8 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
 
-    d.list.build(queue);
-    d.lastDrawCalls = 0;
+    d.list.build(queue, designSize);
+    d.last = FrameCost{};
     const auto& vertices = queue.vertices();
     const auto& indices = d.list.indices();
     if (d.list.batches().empty() || vertices.empty()) return;
@@ -414,6 +415,8 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
     d.setStencilState();
 
     const Program* current = nullptr;
+    double coveredArea = 0.;
+    size_t triangles = 0;
     float currentThreshold = -1.f;
     BlendFunc currentBlend{0, 0};
     GLuint currentTexture = ~0u;
@@ -450,11 +453,16 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
         if (tex && tex != currentTexture) {
             glBindTexture(GL_TEXTURE_2D, tex);
             currentTexture = tex;
+            ++d.last.textureBinds;
         }
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
                        reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
-        ++d.lastDrawCalls;
+        ++d.last.drawCalls;
+        triangles += b.indexCount / 3;
+        coveredArea += b.area;
     }
+    d.last.quads = triangles / 2;
+    d.last.fill = coveredArea / (double(designSize.width) * designSize.height);
 
     d.levels.clear();
     d.setStencilState();

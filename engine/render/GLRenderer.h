@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "engine/base/Math.h"
+#include "engine/core/GLView.h"
 #include "engine/core/RenderQueue.h"
 
 namespace engine {
@@ -52,6 +53,9 @@ public:
 
     /// Draw calls of the last frame (triangle batches).
     size_t getLastDrawCalls() const;
+    /// What the last frame drew: draw calls, texture binds, quads and the fill of the design
+    /// area (only what reached the GPU: a picture drawn as nothing counts nothing).
+    FrameCost getLastFrameCost() const;
     /// Textures uploaded and alive.
     size_t getTextureCount() const;
 

@@ -127,11 +127,14 @@ void HeadlessGLView::render(const RenderQueue& queue) {
     if (!target.isComplete()) return;
     target.bind();
     m_renderer->render(queue, target.width(), target.height(), getViewportRect(), getDesignResolutionSize());
+    ++m_framesDrawn;
     // Nothing ever presents an offscreen target, and a driver such as llvmpipe keeps every
     // command of an unflushed frame queued: without this, its memory grows by the size of
     // each frame until it stalls.
     glFlush();
 }
+
+FrameCost HeadlessGLView::getLastFrameCost() const { return m_renderer ? m_renderer->getLastFrameCost() : FrameCost{}; }
 
 bool HeadlessGLView::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
     if (!isOpenGLReady() || !makeCurrent()) return false;

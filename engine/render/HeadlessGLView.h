@@ -20,6 +20,7 @@ public:
 
     void setFrameSize(float width, float height) override;
     void render(const RenderQueue& queue) override;
+    FrameCost getLastFrameCost() const override;
     bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) override;
     bool isOpenGLReady() const override;
     void end() override;

@@ -107,10 +107,13 @@ void SdlWindowGLView::render(const RenderQueue& queue) {
     const float kx = float(w) / m_frameSize.width, ky = float(h) / m_frameSize.height;
     vp = Rect(vp.origin.x * kx, vp.origin.y * ky, vp.size.width * kx, vp.size.height * ky);
     m_renderer->render(queue, w, h, vp, getDesignResolutionSize());
+    ++m_framesDrawn;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h);
     SDL_GL_SwapWindow(m_window->window);
 }
+
+FrameCost SdlWindowGLView::getLastFrameCost() const { return m_renderer ? m_renderer->getLastFrameCost() : FrameCost{}; }
 
 bool SdlWindowGLView::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
     if (!isOpenGLReady() || !m_window->target.isComplete()) return false;

@@ -29,6 +29,7 @@ public:
     void setTitle(const std::string& title) override;
     void setFrameSize(float width, float height) override;
     void render(const RenderQueue& queue) override;
+    FrameCost getLastFrameCost() const override;
     bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) override;
     void pollEvents() override;
     bool windowShouldClose() const override { return m_shouldClose; }
