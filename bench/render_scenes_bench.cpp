@@ -1,10 +1,13 @@
 // What each scene's idle frame costs to draw, on the headless surface with the software
 // renderer on one thread (LP_NUM_THREADS=0 unless the environment sets it), beside the cost
 // of one full-screen textured quad in the same run: the limit, one fill of the screen.
+// Each frame is drawn as the game draws it (the renderer's overdraw cuts on) and, for the
+// comparison, with every command drawn as it came (the counters ending in _uncut).
 //
 // Each case builds its scene as the game does over the baked set, lets it stand for a few
 // seconds (its slide-ins done, the loader's pictures in), keeps the render queue of that
 // frame and then only draws it, again and again, each draw waited for with glFinish. The
+// time reported is the drawing with the cuts. The
 // reference quad is a 1280 by 720 picture with some translucent pixels, so it is blended
 // like a sprite. Counters:
 //   fills        drawing time / the reference quad's (medians of the same run)
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/HeadlessGLView.h"
+#include "engine/render/TextureAlpha.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "garage/GameScene.h"
 #include "minigames/GameTwo.h"
@@ -141,9 +146,10 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void printFillReport(const char* name, const RenderQueue& queue) {
+void printFillReport(const char* name, const RenderQueue& queue, bool cuts) {
+    TextureAlpha alpha;
     DrawList list;
-    list.build(queue);
+    list.build(queue, Size(1280.f, 720.f), cuts ? &alpha : nullptr);
     std::vector<const DrawBatch*> batches;
     double total = 0.;
     for (const DrawBatch& b : list.batches())
@@ -151,8 +157,14 @@ void printFillReport(const char* name, const RenderQueue& queue) {
             batches.push_back(&b);
             total += b.area;
         }
+    if (std::getenv("GARAGE_FILL_BY_TEXTURE")) {
+        std::map<std::string, double> byTexture;
+        for (const DrawBatch* b : batches) byTexture[b->texture ? b->texture->getPath() : "(colour)"] += b->area;
+        for (auto& [path, area] : byTexture) std::fprintf(stderr, "    %-50s %.3f\n", path.c_str(), area / (1280. * 720.));
+    }
     std::sort(batches.begin(), batches.end(), [](const DrawBatch* a, const DrawBatch* b) { return a->area > b->area; });
-    std::fprintf(stderr, "%s: fill %.2f in %zu batches; the largest:\n", name, total / (1280. * 720.), batches.size());
+    std::fprintf(stderr, "%s%s: fill %.2f in %zu batches; the largest:\n", name, cuts ? " (cuts)" : "",
+                 total / (1280. * 720.), batches.size());
     for (size_t i = 0; i < batches.size() && i < 16; ++i) {
         const DrawBatch& b = *batches[i];
         // The texels under the batch's quads: how many are clear, how many opaque.
@@ -163,7 +175,7 @@ void printFillReport(const char* name, const RenderQueue& queue) {
             for (uint32_t k = 0; k + 6 <= b.indexCount; k += 6) {
                 float u0 = 1, v0 = 1, u1 = 0, v1 = 0;
                 for (int j = 0; j < 6; ++j) {
-                    const Vertex& v = queue.vertices()[list.indices()[b.firstIndex + k + j]];
+                    const Vertex& v = list.vertices()[list.indices()[b.firstIndex + k + j]];
                     u0 = std::min(u0, v.u), u1 = std::max(u1, v.u), v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
                 }
                 for (int y = int(v0 * th); y < int(v1 * th); ++y)
@@ -173,9 +185,9 @@ void printFillReport(const char* name, const RenderQueue& queue) {
                     }
             }
         }
-        std::fprintf(stderr, "  %5.2f  %-34s quads %4u  blend %x/%x%s  clear %3.0f%% opaque %3.0f%%\n",
+        std::fprintf(stderr, "  %5.2f  %-34s quads %4u  blend %x/%x%s%s  clear %3.0f%% opaque %3.0f%%\n",
                      b.area / (1280. * 720.), b.texture ? b.texture->getPath().c_str() : "(colour)", b.indexCount / 6,
-                     b.blend.src, b.blend.dst, b.shader == ShaderKind::Greyscale ? " grey" : "",
+                     b.blend.src, b.blend.dst, b.shader == ShaderKind::Greyscale ? " grey" : "", b.opaque ? " opaque" : "",
                      all ? 100 * clear / all : 0., all ? 100 * opaque / all : 0.);
     }
 }
@@ -194,37 +206,48 @@ void BM_SceneIdleFrame(benchmark::State& state) {
     const RenderQueue reference = referenceQueue(picture.get());
     GLRenderer* renderer = view->getRenderer();
     static bool reported[kLaneRun + 1] = {};
-    if (std::getenv("GARAGE_FILL_REPORT") && !reported[which]) printFillReport(kNames[which], frame);
+    if (std::getenv("GARAGE_FILL_REPORT") && !reported[which]) {
+        printFillReport(kNames[which], frame, false);
+        printFillReport(kNames[which], frame, true);
+    }
     reported[which] = true;
 
     using Clock = std::chrono::steady_clock;
-    auto timeDraw = [&](const RenderQueue& q) {
+    // One draw of `q`, waited for; the renderer draws it even when it equals the last.
+    auto timeDraw = [&](const RenderQueue& q, bool cuts) {
+        renderer->setOverdrawCuts(cuts);
         const Clock::time_point start = Clock::now();
         view->render(q);
         renderer->finish();
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    timeDraw(frame);  // uploads and the driver's first compile of each state
-    timeDraw(reference);
-    const FrameCost cost = [&] {
-        timeDraw(frame);
-        return renderer->getLastFrameCost();
-    }();
+    // Uploads and the driver's first compile of each state, then what each way costs.
+    timeDraw(reference, false);
+    FrameCost cost[2];
+    for (int cuts = 0; cuts < 2; ++cuts) {
+        timeDraw(frame, cuts);
+        timeDraw(frame, cuts);
+        cost[cuts] = renderer->getLastFrameCost();
+    }
 
-    std::vector<double> scene, fill;
+    std::vector<double> times[2], fill;
     for (auto _ : state) {
-        const double s = timeDraw(frame);
+        const double s = timeDraw(frame, true);
         state.SetIterationTime(s);
-        scene.push_back(s);
-        fill.push_back(timeDraw(reference));
+        times[1].push_back(s);
+        times[0].push_back(timeDraw(frame, false));
+        fill.push_back(timeDraw(reference, false));
     }
     const double ref = median(fill);
-    state.counters["fills"] = ref > 0. ? median(scene) / ref : 0.;
+    for (int cuts = 0; cuts < 2; ++cuts) {
+        const std::string suffix = cuts ? "" : "_uncut";
+        state.counters["fills" + suffix] = ref > 0. ? median(times[cuts]) / ref : 0.;
+        state.counters["fill_ratio" + suffix] = cost[cuts].fill;
+        state.counters["draw_calls" + suffix] = double(cost[cuts].drawCalls);
+        state.counters["binds" + suffix] = double(cost[cuts].textureBinds);
+        state.counters["quads" + suffix] = double(cost[cuts].quads);
+    }
     state.counters["ref_ms"] = ref * 1e3;
-    state.counters["fill_ratio"] = cost.fill;
-    state.counters["draw_calls"] = double(cost.drawCalls);
-    state.counters["binds"] = double(cost.textureBinds);
-    state.counters["quads"] = double(cost.quads);
     state.SetLabel(kNames[which]);
 }
 BENCHMARK(BM_SceneIdleFrame)->DenseRange(kLoading, kLaneRun)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -1,14 +1,13 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/render/TextureAlpha.h"
 
 namespace engine {
 
 namespace {
-bool sameState(const DrawBatch& b, const DrawCommand& c) {
-    return b.type == DrawCommand::Type::Triangles && b.shader == c.shader && b.blend == c.blend &&
-           b.texture == c.texture;
-}
 
 // Signed area of a polygon (shoelace).
 double polygonArea(const Vec2* p, int n) {
@@ -40,6 +39,42 @@ int clipEdge(const Vec2* in, int n, Vec2* out, int axis, float limit, bool keepA
     return m;
 }
 
+Vec2 at(const Vertex& v) { return Vec2(v.x, v.y); }
+
+// The bounding box of the points, clipped to [0, w] x [0, h].
+Rect clippedBounds(const Vertex* const* v, int n, float w, float h) {
+    float x0 = v[0]->x, x1 = v[0]->x, y0 = v[0]->y, y1 = v[0]->y;
+    for (int i = 1; i < n; ++i) {
+        x0 = std::min(x0, v[i]->x), x1 = std::max(x1, v[i]->x);
+        y0 = std::min(y0, v[i]->y), y1 = std::max(y1, v[i]->y);
+    }
+    x0 = std::max(x0, 0.f), y0 = std::max(y0, 0.f), x1 = std::min(x1, w), y1 = std::min(y1, h);
+    return Rect(x0, y0, std::max(x1 - x0, 0.f), std::max(y1 - y0, 0.f));
+}
+
+bool sameColour(const Vertex& a, const Vertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// Vertex of a quad at parameters (s, t): s from its first to its second corner, t from its
+// first to its third.
+Vertex lerpQuad(const Vertex& bl, const Vertex& br, const Vertex& tl, float s, float t) {
+    Vertex v = bl;
+    v.x = bl.x + (br.x - bl.x) * s + (tl.x - bl.x) * t;
+    v.y = bl.y + (br.y - bl.y) * s + (tl.y - bl.y) * t;
+    v.u = bl.u + (br.u - bl.u) * s + (tl.u - bl.u) * t;
+    v.v = bl.v + (br.v - bl.v) * s + (tl.v - bl.v) * t;
+    return v;
+}
+
+// Grid positions from a to b: a, the multiples of `step` strictly between, b.
+void gridLines(float a, float b, float step, std::vector<float>& out) {
+    out.clear();
+    out.push_back(a);
+    for (float g = (std::floor(a / step) + 1.f) * step; g < b; g += step) out.push_back(g);
+    out.push_back(b);
+}
+
+constexpr uint32_t kQuadPattern[6] = {0, 1, 2, 2, 1, 3};
+
 }  // namespace
 
 double coveredArea(const Vec2& a, const Vec2& b, const Vec2& c, float width, float height) {
@@ -57,35 +92,304 @@ double coveredArea(const Vec2& a, const Vec2& b, const Vec2& c, float width, flo
     return n < 3 ? 0. : std::abs(polygonArea(poly[0], n));
 }
 
-void DrawList::appendTriangles(const DrawCommand& c, const RenderQueue& queue) {
-    const auto& source = queue.indices();
-    const auto& vertices = queue.vertices();
-    if (m_batches.empty() || !sameState(m_batches.back(), c)) {
-        DrawBatch b;
-        b.shader = c.shader;
-        b.blend = c.blend;
-        b.texture = c.texture;
-        b.firstIndex = uint32_t(m_indices.size());
-        m_batches.push_back(b);
+void DrawList::addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t count, bool hideable, double area,
+                        const Rect& bounds) {
+    Piece p{};
+    p.type = DrawCommand::Type::Triangles;
+    p.command = &c;
+    p.hideable = hideable;
+    p.quad = -1;
+    p.firstIndex = uint32_t(m_pieceIndices.size());
+    p.indexCount = count;
+    p.area = area;
+    p.bounds = bounds;
+    m_pieceIndices.insert(m_pieceIndices.end(), idx, idx + count);
+    m_pieces.push_back(p);
+}
+
+void DrawList::addCell(const DrawCommand& c, const Vertex corners[4], bool opaque, bool hideable, int quad) {
+    const float w = m_design.width, h = m_design.height;
+    Piece p{};
+    p.type = DrawCommand::Type::Triangles;
+    p.command = &c;
+    p.opaque = opaque;
+    p.hideable = hideable;
+    p.quad = quad;
+    p.area = coveredArea(at(corners[0]), at(corners[1]), at(corners[2]), w, h) +
+             coveredArea(at(corners[2]), at(corners[1]), at(corners[3]), w, h);
+    if (p.area <= 0.) return;
+    const Vertex* pts[4] = {&corners[0], &corners[1], &corners[2], &corners[3]};
+    p.bounds = clippedBounds(pts, 4, w, h);
+    const uint32_t base = uint32_t(m_vertices.size());
+    m_vertices.insert(m_vertices.end(), corners, corners + 4);
+    p.firstIndex = uint32_t(m_pieceIndices.size());
+    p.indexCount = 6;
+    for (uint32_t k : kQuadPattern) m_pieceIndices.push_back(base + k);
+    m_pieces.push_back(p);
+}
+
+// Cuts a large quad into cells (see the header). False when it cannot be cut: it is then
+// drawn whole.
+bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where) {
+    const uint32_t b = idx[0];
+    for (int k = 0; k < 6; ++k)
+        if (idx[k] != b + kQuadPattern[k]) return false;
+    // Copies: m_vertices grows below.
+    const Vertex q0 = m_vertices[b], q1 = m_vertices[b + 1], q2 = m_vertices[b + 2], q3 = m_vertices[b + 3];
+    if (!sameColour(q0, q1) || !sameColour(q0, q2) || !sameColour(q0, q3)) return false;
+    const bool textured = c.shader != ShaderKind::Solid;
+    if (textured && (!c.texture || !m_alpha)) return false;
+
+    // What a clear and an opaque cell may skip. Drawing colour: a clear cell leaves the target
+    // as it is under a blend that weighs the source by its alpha and keeps the target; an
+    // opaque one replaces it under a blend that keeps none of the target at alpha 1.
+    // Writing a stencil mask: the alpha test drops every fragment of a clear cell.
+    bool dropClear, skipBlend;
+    if (where.stencilWrite) {
+        if (!textured || where.threshold < 0.f || where.threshold >= 1.f) return false;
+        dropClear = true;
+        skipBlend = false;
+    } else {
+        dropClear = c.blend.src == BlendFunc::SRC_ALPHA &&
+                    (c.blend.dst == BlendFunc::ONE_MINUS_SRC_ALPHA || c.blend.dst == BlendFunc::ONE);
+        skipBlend = (c.blend.src == BlendFunc::SRC_ALPHA || c.blend.src == BlendFunc::ONE) &&
+                    c.blend.dst == BlendFunc::ONE_MINUS_SRC_ALPHA && q0.a == 255;
     }
-    DrawBatch& batch = m_batches.back();
-    const uint32_t* idx = source.data() + c.firstIndex;
-    m_indices.insert(m_indices.end(), idx, idx + c.indexCount);
-    batch.indexCount += c.indexCount;
+    using Kind = TextureAlpha::Kind;
+    auto allowed = [&](Kind k) {
+        if (k == Kind::Clear && !dropClear) return Kind::Mixed;
+        if (k == Kind::Opaque && !skipBlend) return Kind::Mixed;
+        return k;
+    };
+    const Kind solid = allowed(q0.a == 0 ? Kind::Clear : q0.a == 255 ? Kind::Opaque : Kind::Mixed);
+    if (!textured && solid == Kind::Clear) return true;  // draws nothing
+    auto kindOf = [&](const Vertex* v) {
+        if (!textured) return solid;
+        float u0 = v[0].u, u1 = v[0].u, v0 = v[0].v, v1 = v[0].v;
+        for (int i = 1; i < 4; ++i) {
+            u0 = std::min(u0, v[i].u), u1 = std::max(u1, v[i].u);
+            v0 = std::min(v0, v[i].v), v1 = std::max(v1, v[i].v);
+        }
+        return allowed(m_alpha->classify(c.texture, u0, v0, u1, v1));
+    };
+
+    const bool alongX = q0.y == q1.y && q2.y == q3.y && q0.x == q2.x && q1.x == q3.x;  // first side along x
+    const bool alongY = q0.x == q1.x && q2.x == q3.x && q0.y == q2.y && q1.y == q3.y;  // first side along y
+    std::vector<Cell>& cells = m_cells;
+    cells.clear();
+    int columns = 0, rows = 0;
+    std::vector<float>& xs = m_gridX;
+    std::vector<float>& ys = m_gridY;
+    const bool gridAligned = alongX != alongY;
+    if (gridAligned) {
+        // Axis-aligned: cut along the design grid, so that whole tiles are cells.
+        const float x0 = std::max(std::min(q0.x, q3.x), 0.f), x1 = std::min(std::max(q0.x, q3.x), m_design.width);
+        const float y0 = std::max(std::min(q0.y, q3.y), 0.f), y1 = std::min(std::max(q0.y, q3.y), m_design.height);
+        if (x0 >= x1 || y0 >= y1) return true;
+        auto corner = [&](float x, float y) {
+            // Parameters of (x, y) on the quad; the position itself is kept exact.
+            float s, t;
+            if (alongX) {
+                s = (x - q0.x) / (q1.x - q0.x);
+                t = (y - q0.y) / (q2.y - q0.y);
+            } else {
+                s = (y - q0.y) / (q1.y - q0.y);
+                t = (x - q0.x) / (q2.x - q0.x);
+            }
+            Vertex v = lerpQuad(q0, q1, q2, s, t);
+            v.x = x;
+            v.y = y;
+            return v;
+        };
+        gridLines(x0, x1, kTile, xs);
+        gridLines(y0, y1, kTile, ys);
+        columns = int(xs.size()) - 1;
+        rows = int(ys.size()) - 1;
+        std::vector<Vertex>& lower = m_rowLower;
+        std::vector<Vertex>& upper = m_rowUpper;
+        for (int j = 0; j < rows; ++j) {
+            lower.clear();
+            upper.clear();
+            for (float x : xs) {
+                lower.push_back(corner(x, ys[size_t(j)]));
+                upper.push_back(corner(x, ys[size_t(j) + 1]));
+            }
+            for (int i = 0; i < columns; ++i) {
+                Cell cell{{lower[size_t(i)], lower[size_t(i) + 1], upper[size_t(i)], upper[size_t(i) + 1]}, Kind::Mixed};
+                cell.kind = kindOf(cell.corners);
+                cells.push_back(cell);
+            }
+        }
+    } else {
+        // Any other parallelogram: cut along its own sides into cells about kTile wide.
+        const float ex = q1.x - q0.x, ey = q1.y - q0.y, fx = q2.x - q0.x, fy = q2.y - q0.y;
+        if (std::abs(q3.x - (q1.x + fx)) > 1e-3f || std::abs(q3.y - (q1.y + fy)) > 1e-3f) return false;
+        if (std::abs(q3.u - (q1.u + q2.u - q0.u)) > 1e-6f || std::abs(q3.v - (q1.v + q2.v - q0.v)) > 1e-6f) return false;
+        columns = std::clamp(int(std::ceil(std::sqrt(ex * ex + ey * ey) / kTile)), 1, 64);
+        rows = std::clamp(int(std::ceil(std::sqrt(fx * fx + fy * fy) / kTile)), 1, 64);
+        auto point = [&](int i, int j) {
+            if (i == 0 && j == 0) return q0;
+            if (i == columns && j == 0) return q1;
+            if (i == 0 && j == rows) return q2;
+            if (i == columns && j == rows) return q3;
+            return lerpQuad(q0, q1, q2, float(i) / float(columns), float(j) / float(rows));
+        };
+        for (int j = 0; j < rows; ++j)
+            for (int i = 0; i < columns; ++i) {
+                Cell cell{{point(i, j), point(i + 1, j), point(i, j + 1), point(i + 1, j + 1)}, Kind::Mixed};
+                cell.kind = kindOf(cell.corners);
+                cells.push_back(cell);
+            }
+    }
+
+    const int quad = int(m_quadTiles.size());
+    m_quadTiles.push_back(QuadTiles{uint32_t(m_tileList.size()), 0});
+    if (!where.stencilWrite && !where.inRegion) {
+        // The grid tiles that lie wholly inside the quad's opaque cells: what they cover is
+        // hidden once the quad is drawn.
+        const int cols = gridColumns(), tileRows = gridRows();
+        const float w = m_design.width, h = m_design.height;
+        auto opaqueAt = [&](int i, int j) { return cells[size_t(j) * columns + i].kind == Kind::Opaque; };
+        if (gridAligned) {
+            for (int j = 0; j < rows; ++j)
+                for (int i = 0; i < columns; ++i) {
+                    if (!opaqueAt(i, j)) continue;
+                    // Only a cell that is a whole tile (the last row and column end at the area's edge).
+                    const float cx0 = xs[size_t(i)], cx1 = xs[size_t(i) + 1], cy0 = ys[size_t(j)], cy1 = ys[size_t(j) + 1];
+                    const int tx = int(cx0 / kTile), ty = int(cy0 / kTile);
+                    if (cx0 != tx * kTile || cy0 != ty * kTile || tx >= cols || ty >= tileRows) continue;
+                    if (cx1 != std::min((tx + 1) * kTile, w) || cy1 != std::min((ty + 1) * kTile, h)) continue;
+                    m_tileList.push_back(uint32_t(ty * cols + tx));
+                }
+        } else {
+            // A tile is covered when, mapped onto the quad's sides, every cell it can reach is opaque.
+            const float ex = q1.x - q0.x, ey = q1.y - q0.y, fx = q2.x - q0.x, fy = q2.y - q0.y;
+            const float det = ex * fy - ey * fx;
+            const Vertex* pts[4] = {&q0, &q1, &q2, &q3};
+            const Rect box = clippedBounds(pts, 4, w, h);
+            if (det != 0.f && box.size.width > 0.f && box.size.height > 0.f) {
+                const int tx0 = int(box.origin.x / kTile), tx1 = std::min(int((box.origin.x + box.size.width) / kTile), cols - 1);
+                const int ty0 = int(box.origin.y / kTile), ty1 = std::min(int((box.origin.y + box.size.height) / kTile), tileRows - 1);
+                constexpr float kMargin = 0.01f;  // design units of slack against rounding
+                for (int ty = ty0; ty <= ty1; ++ty)
+                    for (int tx = tx0; tx <= tx1; ++tx) {
+                        const float px[2] = {tx * kTile - kMargin, std::min((tx + 1) * kTile, w) + kMargin};
+                        const float py[2] = {ty * kTile - kMargin, std::min((ty + 1) * kTile, h) + kMargin};
+                        float s0 = 2.f, s1 = -1.f, t0 = 2.f, t1 = -1.f;
+                        for (float x : px)
+                            for (float y : py) {
+                                const float dx = x - q0.x, dy = y - q0.y;
+                                const float s = (dx * fy - dy * fx) / det, t = (ex * dy - ey * dx) / det;
+                                s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, t), t1 = std::max(t1, t);
+                            }
+                        if (s0 < 0.f || t0 < 0.f || s1 > 1.f || t1 > 1.f) continue;
+                        const int i0 = int(s0 * columns), i1 = std::min(int(s1 * columns), columns - 1);
+                        const int j0 = int(t0 * rows), j1 = std::min(int(t1 * rows), rows - 1);
+                        bool all = true;
+                        for (int j = j0; j <= j1 && all; ++j)
+                            for (int i = i0; i <= i1 && all; ++i) all = opaqueAt(i, j);
+                        if (all) m_tileList.push_back(uint32_t(ty * cols + tx));
+                    }
+            }
+        }
+    }
+    m_quadTiles.back().count = uint32_t(m_tileList.size()) - m_quadTiles.back().first;
+
+    // The cells do not overlap: the opaque ones first, then the rest, so that each kind
+    // forms one batch; neighbours along a row are drawn as one quad again (see build()).
+    for (const Cell& cell : cells)
+        if (cell.kind == Kind::Opaque) addCell(c, cell.corners, true, !where.stencilWrite, quad);
+    for (const Cell& cell : cells)
+        if (cell.kind == Kind::Mixed) addCell(c, cell.corners, false, !where.stencilWrite, quad);
+    return true;
+}
+
+void DrawList::addQuad(const DrawCommand& c, const uint32_t* idx, const Where& where) {
+    const float w = m_design.width, h = m_design.height;
+    const auto& v = m_vertices;
+    for (int k = 0; k < 6; ++k)
+        if (idx[k] >= v.size()) return;
+    const double area = coveredArea(at(v[idx[0]]), at(v[idx[1]]), at(v[idx[2]]), w, h) +
+                        coveredArea(at(v[idx[3]]), at(v[idx[4]]), at(v[idx[5]]), w, h);
+    if (area <= 0.) return;  // nothing of it inside the design area
+    if (area >= kCutArea && cutQuad(c, idx, where)) return;
+    const Vertex* pts[6] = {&v[idx[0]], &v[idx[1]], &v[idx[2]], &v[idx[3]], &v[idx[4]], &v[idx[5]]};
+    addPiece(c, idx, 6, !where.stencilWrite, area, clippedBounds(pts, 6, w, h));
+}
+
+void DrawList::addTriangles(const DrawCommand& c, const Where& where) {
+    const uint32_t* idx = m_commandIndices + c.firstIndex;
+    const auto& v = *m_source;
+    const float w = m_design.width, h = m_design.height;
+    auto triangleArea = [&](const uint32_t* t) {
+        if (t[0] >= v.size() || t[1] >= v.size() || t[2] >= v.size()) return 0.;
+        return coveredArea(at(v[t[0]]), at(v[t[1]]), at(v[t[2]]), w, h);
+    };
+    if (!m_cut) {
+        // As it came: one piece for the whole command.
+        double area = 0.;
+        for (uint32_t i = 0; i + 3 <= c.indexCount; i += 3) area += triangleArea(idx + i);
+        addPiece(c, idx, c.indexCount, false, area, Rect());
+        return;
+    }
+    if (c.quads && c.indexCount % 6 == 0) {
+        for (uint32_t i = 0; i < c.indexCount; i += 6) addQuad(c, idx + i, where);
+        return;
+    }
     for (uint32_t i = 0; i + 3 <= c.indexCount; i += 3) {
-        if (idx[i] >= vertices.size() || idx[i + 1] >= vertices.size() || idx[i + 2] >= vertices.size()) continue;
-        const Vertex& p = vertices[idx[i]];
-        const Vertex& q = vertices[idx[i + 1]];
-        const Vertex& r = vertices[idx[i + 2]];
-        batch.area += coveredArea(Vec2(p.x, p.y), Vec2(q.x, q.y), Vec2(r.x, r.y), m_design.width, m_design.height);
+        const double area = triangleArea(idx + i);
+        if (area <= 0.) continue;
+        const Vertex* pts[3] = {&v[idx[i]], &v[idx[i + 1]], &v[idx[i + 2]]};
+        addPiece(c, idx + i, 3, !where.stencilWrite, area, clippedBounds(pts, 3, w, h));
     }
 }
 
-void DrawList::build(const RenderQueue& queue, const Size& designSize) {
+// Walks the pieces from the last drawn to the first, hiding what lies wholly on grid tiles
+// that a cut quad drawn later covers with opaque cells. A quad's own cells are looked at
+// before its tiles count.
+void DrawList::hideCovered() {
+    const int cols = gridColumns(), rows = gridRows();
+    if (cols <= 0 || rows <= 0) return;
+    m_covered.assign(size_t(cols) * rows, 0);
+    for (size_t k = m_pieces.size(); k-- > 0;) {
+        Piece& p = m_pieces[k];
+        if (p.type == DrawCommand::Type::Triangles && p.hideable) {
+            const Rect& r = p.bounds;
+            const int tx0 = std::clamp(int(std::floor(r.origin.x / kTile)), 0, cols - 1);
+            const int tx1 = std::clamp(int(std::ceil((r.origin.x + r.size.width) / kTile)) - 1, 0, cols - 1);
+            const int ty0 = std::clamp(int(std::floor(r.origin.y / kTile)), 0, rows - 1);
+            const int ty1 = std::clamp(int(std::ceil((r.origin.y + r.size.height) / kTile)) - 1, 0, rows - 1);
+            bool all = true;
+            for (int ty = ty0; ty <= ty1 && all; ++ty)
+                for (int tx = tx0; tx <= tx1 && all; ++tx) all = m_covered[size_t(ty) * cols + tx] != 0;
+            p.hidden = all;
+        }
+        // The first cell of a quad (the last one met here): the quad's tiles now count.
+        if (p.quad >= 0 && (k == 0 || m_pieces[k - 1].quad != p.quad)) {
+            const QuadTiles& q = m_quadTiles[size_t(p.quad)];
+            for (uint32_t t = q.first; t < q.first + q.count; ++t) m_covered[m_tileList[t]] = 1;
+        }
+    }
+}
+
+int DrawList::gridColumns() const { return int(std::ceil(m_design.width / kTile)); }
+int DrawList::gridRows() const { return int(std::ceil(m_design.height / kTile)); }
+
+void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAlpha* cuts) {
+    m_source = &queue.vertices();
+    m_commandIndices = queue.indices().data();
+    m_alpha = cuts;
+    m_cut = cuts != nullptr;
     m_design = designSize;
     m_units.clear();
+    m_pieces.clear();
+    m_pieceIndices.clear();
     m_batches.clear();
     m_indices.clear();
+    m_quadTiles.clear();
+    m_tileList.clear();
+    if (m_cut) m_vertices = queue.vertices();
+    else m_vertices.clear();
     const auto& commands = queue.commands();
     const auto& source = queue.indices();
 
@@ -109,46 +413,104 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize) {
     if (needsSort)
         std::stable_sort(m_units.begin(), m_units.end(), [](const Unit& a, const Unit& b) { return a.key < b.key; });
 
-    // Emit, checking marker balance inside each region: Begin, Apply, End per level.
-    std::vector<bool> applied;  // per open level: StencilApply seen
+    // Pieces, checking marker balance inside each region: Begin, Apply, End per level.
+    std::vector<bool> applied;        // per open level: StencilApply seen
+    std::vector<float> thresholds;    // per open level: its alpha threshold
+    auto marker = [&](DrawCommand::Type type, const DrawCommand* c) {
+        Piece p{};
+        p.type = type;
+        p.command = c;
+        p.quad = -1;
+        m_pieces.push_back(p);
+    };
     for (const Unit& u : m_units) {
         for (uint32_t i = u.first; i < u.last; ++i) {
             const DrawCommand& c = commands[i];
             switch (c.type) {
-                case DrawCommand::Type::Triangles: {
+                case DrawCommand::Type::Triangles:
                     if (c.indexCount == 0 || c.firstIndex + c.indexCount > source.size()) break;
-                    appendTriangles(c, queue);
+                    addTriangles(c, Where{!applied.empty() && !applied.back(),
+                                          thresholds.empty() ? 1.f : thresholds.back(), !applied.empty()});
                     break;
-                }
                 case DrawCommand::Type::StencilBegin:
                     applied.push_back(false);
+                    thresholds.push_back(c.alphaThreshold);
+                    marker(c.type, &c);
                     break;
                 case DrawCommand::Type::StencilApply:
                     if (applied.empty() || applied.back()) continue;
                     applied.back() = true;
+                    marker(c.type, &c);
                     break;
                 case DrawCommand::Type::StencilEnd:
                     if (applied.empty()) continue;
                     applied.pop_back();
+                    thresholds.pop_back();
+                    marker(c.type, &c);
                     break;
-            }
-            if (c.type != DrawCommand::Type::Triangles) {
-                DrawBatch m;
-                m.type = c.type;
-                m.alphaThreshold = c.alphaThreshold;
-                m.inverted = c.inverted;
-                m.firstIndex = uint32_t(m_indices.size());
-                m_batches.push_back(m);
             }
         }
     }
     // Close regions the queue left open.
-    while (!applied.empty()) {
-        applied.pop_back();
-        DrawBatch m;
-        m.type = DrawCommand::Type::StencilEnd;
-        m.firstIndex = uint32_t(m_indices.size());
-        m_batches.push_back(m);
+    for (; !applied.empty(); applied.pop_back()) marker(DrawCommand::Type::StencilEnd, nullptr);
+
+    if (m_cut) hideCovered();
+
+    // Batches: neighbouring pieces with equal state share one.
+    for (size_t i = 0; i < m_pieces.size(); ++i) {
+        const Piece& p = m_pieces[i];
+        if (p.hidden) continue;
+        if (p.type != DrawCommand::Type::Triangles) {
+            DrawBatch m;
+            m.type = p.type;
+            if (p.command) {
+                m.alphaThreshold = p.command->alphaThreshold;
+                m.inverted = p.command->inverted;
+            }
+            m.firstIndex = uint32_t(m_indices.size());
+            m_batches.push_back(m);
+            continue;
+        }
+        const DrawCommand& c = *p.command;
+        const bool join = !m_batches.empty() && m_batches.back().type == DrawCommand::Type::Triangles &&
+                          m_batches.back().shader == c.shader && m_batches.back().blend == c.blend &&
+                          m_batches.back().texture == c.texture && m_batches.back().opaque == p.opaque;
+        if (!join) {
+            DrawBatch b;
+            b.shader = c.shader;
+            b.blend = c.blend;
+            b.texture = c.texture;
+            b.opaque = p.opaque;
+            b.firstIndex = uint32_t(m_indices.size());
+            m_batches.push_back(b);
+        }
+        DrawBatch& batch = m_batches.back();
+        if (p.quad < 0) {
+            m_indices.insert(m_indices.end(), m_pieceIndices.begin() + p.firstIndex,
+                             m_pieceIndices.begin() + p.firstIndex + p.indexCount);
+            batch.indexCount += p.indexCount;
+            batch.area += p.area;
+            continue;
+        }
+        // A cell of a cut quad, with the cells after it that continue its row.
+        const uint32_t first = m_pieceIndices[p.firstIndex];
+        uint32_t last = first;
+        double area = p.area;
+        while (i + 1 < m_pieces.size()) {
+            const Piece& next = m_pieces[i + 1];
+            if (next.hidden || next.quad != p.quad || next.opaque != p.opaque) break;
+            const uint32_t base = m_pieceIndices[next.firstIndex];
+            const Vertex &a = m_vertices[last + 1], &b = m_vertices[last + 3];
+            const Vertex &na = m_vertices[base], &nb = m_vertices[base + 2];
+            if (a.x != na.x || a.y != na.y || b.x != nb.x || b.y != nb.y) break;
+            last = base;
+            area += next.area;
+            ++i;
+        }
+        const uint32_t quad[6] = {first, last + 1, first + 2, first + 2, last + 1, last + 3};
+        m_indices.insert(m_indices.end(), quad, quad + 6);
+        batch.indexCount += 6;
+        batch.area += area;
     }
 }
 
@@ -157,6 +519,13 @@ size_t DrawList::drawCallCount() const {
     for (const auto& b : m_batches)
         if (b.type == DrawCommand::Type::Triangles) ++n;
     return n;
+}
+
+double DrawList::fill() const {
+    double area = 0.;
+    for (const auto& b : m_batches) area += b.area;
+    const double screen = double(m_design.width) * m_design.height;
+    return screen > 0. ? area / screen : 0.;
 }
 
 }  // namespace engine

@@ -6,7 +6,20 @@
 //
 // Each batch also carries what it costs to fill: the area its triangles cover inside the
 // design area (design units squared, each triangle clipped to the area on its own, so an
-// overlap counts twice, as the GPU draws it twice) and its quad count (triangles / 2).
+// overlap counts twice, as the GPU draws it twice).
+//
+// With overdraw cuts (build() given a TextureAlpha), the list draws the same picture with
+// fewer pixels:
+//   - triangles that cover nothing inside the design area are left out;
+//   - a large quad (a sprite, a colour layer) whose corners form a parallelogram with one
+//     colour is cut into pieces along a grid of kTile design units: pieces over fully
+//     clear texels are left out where the blend leaves the target unchanged for alpha 0,
+//     pieces over fully opaque texels are drawn without blending where the blend gives the
+//     source colour for alpha 1 (DrawBatch::opaque), the rest is drawn as before;
+//   - whatever lies wholly under an opaque grid-aligned piece drawn later, outside any
+//     clipping region, is left out.
+// The pieces sample the same texels at the same points as the whole quad; the GPU's
+// interpolation across smaller triangles can round a colour differently by a level.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +27,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/core/RenderQueue.h"
+#include "engine/render/TextureAlpha.h"
 
 namespace engine {
 
@@ -24,6 +38,7 @@ struct DrawBatch {
     Texture2D* texture = nullptr;
     float alphaThreshold = 1.f;  ///< stencil markers
     bool inverted = false;       ///< stencil markers
+    bool opaque = false;         ///< every fragment hides what is under it: drawn without blending
     uint32_t firstIndex = 0;     ///< into DrawList::indices
     uint32_t indexCount = 0;
     double area = 0.;            ///< covered inside the design area, design units squared
@@ -31,15 +46,25 @@ struct DrawBatch {
 
 class DrawList {
 public:
-    /// Rebuilds from `queue`. Unbalanced stencil markers are dropped. `designSize` is the
-    /// area the viewport shows, for the covered areas.
-    void build(const RenderQueue& queue, const Size& designSize = Size(1280.f, 720.f));
+    /// Grid of the cut pieces and of the hidden-area test, in design units.
+    static constexpr float kTile = 32.f;
+    /// Quads covering less than this (design units squared) are never cut.
+    static constexpr double kCutArea = 96. * 96.;
+
+    /// Rebuilds from `queue`, which must outlive the list's use. Unbalanced stencil markers
+    /// are dropped. `designSize` is the area the viewport shows. With `cuts`, the overdraw
+    /// cuts above (the texture pixels are read through it).
+    void build(const RenderQueue& queue, const Size& designSize = Size(1280.f, 720.f), TextureAlpha* cuts = nullptr);
 
     const std::vector<DrawBatch>& batches() const { return m_batches; }
-    /// Indices into the queue's vertices, in drawing order.
+    /// The vertices the indices refer to: the queue's, and with cuts the pieces' after them.
+    const std::vector<Vertex>& vertices() const { return m_cut ? m_vertices : *m_source; }
+    /// Indices into vertices(), in drawing order.
     const std::vector<uint32_t>& indices() const { return m_indices; }
     /// Number of triangle batches (draw calls).
     size_t drawCallCount() const;
+    /// Covered area of all batches over the design area (the fill ratio).
+    double fill() const;
 
 private:
     struct Unit {
@@ -47,10 +72,59 @@ private:
         uint32_t first;  // command range [first, last)
         uint32_t last;
     };
-    void appendTriangles(const DrawCommand& c, const RenderQueue& queue);
+    // A run of triangles in drawing order, or a stencil marker.
+    struct Piece {
+        DrawCommand::Type type;
+        const DrawCommand* command;
+        bool opaque;    // drawn without blending
+        bool hideable;  // colour drawing that an opaque quad drawn later may hide
+        bool hidden;
+        int quad;       // the cut quad a cell belongs to (into m_quadTiles), -1 for any other piece
+        uint32_t firstIndex, indexCount;  // into m_pieceIndices
+        double area;
+        Rect bounds;  // design units, clipped to the design area
+    };
+    // Where a command draws: a stencil mask (with its level's alpha threshold), inside a
+    // clipping region, or at the top.
+    struct Where {
+        bool stencilWrite;
+        float threshold;
+        bool inRegion;
+    };
+    // The grid tiles a cut quad hides under its opaque cells: m_tileList[first, first + count).
+    struct QuadTiles {
+        uint32_t first, count;
+    };
+    void addTriangles(const DrawCommand& c, const Where& where);
+    void addQuad(const DrawCommand& c, const uint32_t* idx, const Where& where);
+    bool cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where);
+    void addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t count, bool hideable, double area,
+                  const Rect& bounds);
+    void addCell(const DrawCommand& c, const Vertex corners[4], bool opaque, bool hideable, int quad);
+    void hideCovered();
+    int gridColumns() const;
+    int gridRows() const;
 
+    const std::vector<Vertex>* m_source = nullptr;
+    const uint32_t* m_commandIndices = nullptr;
+    TextureAlpha* m_alpha = nullptr;
+    bool m_cut = false;
     Size m_design;
     std::vector<Unit> m_units;
+    std::vector<Piece> m_pieces;
+    std::vector<uint32_t> m_pieceIndices;
+    std::vector<Vertex> m_vertices;
+    std::vector<uint8_t> m_covered;  // per grid tile: hidden under an opaque quad drawn later
+    std::vector<QuadTiles> m_quadTiles;
+    std::vector<uint32_t> m_tileList;
+    // Scratch space of cutQuad, kept between frames.
+    struct Cell {
+        Vertex corners[4];
+        TextureAlpha::Kind kind;
+    };
+    std::vector<Cell> m_cells;
+    std::vector<float> m_gridX, m_gridY;
+    std::vector<Vertex> m_rowLower, m_rowUpper;
     std::vector<DrawBatch> m_batches;
     std::vector<uint32_t> m_indices;
 };

@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/gfx/Texture2D.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/TextureAlpha.h"
 
 namespace engine {
 
@@ -103,6 +104,8 @@ struct GLRenderer::Impl {
     bool rebound = false;  // textureName bound a texture of its own (upload, filter change)
 
     DrawList list;
+    TextureAlpha alpha;
+    bool cuts = true;
     std::vector<uint16_t> shortIndices;
 
     // Stencil levels: per open level, its alpha threshold, inversion and phase.
@@ -127,6 +130,7 @@ struct GLRenderer::Impl {
     static void onTextureDestroyed(Texture2D* texture) {
         for (Impl* r : liveRenderers()) {
             r->tooLarge.erase(texture);
+            r->alpha.forget(texture);
             auto it = r->textures.find(texture);
             if (it == r->textures.end()) continue;
             r->pendingDeletes.push_back(it->second.name);
@@ -336,6 +340,8 @@ bool GLRenderer::isReady() const { return m_impl->ready; }
 
 int GLRenderer::getMaxTextureSize() const { return m_impl->maxTexture(); }
 void GLRenderer::setTextureSizeLimit(int pixels) { m_impl->limit = std::max(pixels, 0); }
+void GLRenderer::setOverdrawCuts(bool on) { m_impl->cuts = on; }
+bool GLRenderer::getOverdrawCuts() const { return m_impl->cuts; }
 void GLRenderer::finish() {
     if (m_impl->ready) glFinish();
 }
@@ -372,9 +378,9 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
 
-    d.list.build(queue, designSize);
+    d.list.build(queue, designSize, d.cuts ? &d.alpha : nullptr);
     d.last = FrameCost{};
-    const auto& vertices = queue.vertices();
+    const auto& vertices = d.list.vertices();
     const auto& indices = d.list.indices();
     if (d.list.batches().empty() || vertices.empty()) return;
 
@@ -419,6 +425,7 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
     size_t triangles = 0;
     float currentThreshold = -1.f;
     BlendFunc currentBlend{0, 0};
+    bool blendingOff = false;
     GLuint currentTexture = ~0u;
     for (const DrawBatch& b : d.list.batches()) {
         if (b.type != DrawCommand::Type::Triangles) {
@@ -445,7 +452,12 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
             current = &p;
             currentThreshold = threshold;
         }
-        if (b.blend != currentBlend) {
+        if (b.opaque != blendingOff) {
+            if (b.opaque) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            blendingOff = b.opaque;
+        }
+        if (!b.opaque && b.blend != currentBlend) {
             // The framebuffer's alpha stays opaque: alpha is always blended over.
             glBlendFuncSeparate(b.blend.src, b.blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             currentBlend = b.blend;
@@ -468,6 +480,7 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
     d.setStencilState();
     glStencilMask(0xFF);
     glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
 }
 
 void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height) {

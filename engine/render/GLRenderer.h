@@ -48,6 +48,11 @@ public:
     int getMaxTextureSize() const;
     void setTextureSizeLimit(int pixels);
 
+    /// The overdraw cuts of DrawList (on by default): what cannot be seen is not drawn and
+    /// opaque pieces are drawn without blending. Off draws every command as it came.
+    void setOverdrawCuts(bool on);
+    bool getOverdrawCuts() const;
+
     /// Blocks until the GPU has finished everything drawn so far (benchmarks, timing).
     void finish();
 
