@@ -216,6 +216,7 @@ void BM_SceneIdleFrame(benchmark::State& state) {
     // One draw of `q`, waited for; the renderer draws it even when it equals the last.
     auto timeDraw = [&](const RenderQueue& q, bool cuts) {
         renderer->setOverdrawCuts(cuts);
+        renderer->forgetLastFrame();
         const Clock::time_point start = Clock::now();
         view->render(q);
         renderer->finish();

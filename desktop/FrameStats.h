@@ -22,12 +22,14 @@ public:
     void add(double wallSeconds, double logicSeconds, double drawSeconds);
     /// The GPU work of a frame that was drawn.
     void addCost(size_t drawCalls, size_t textureBinds, size_t quads, double fill);
+    /// A frame the view did not draw again: it equalled the last one.
+    void addUnchanged() { ++m_unchanged; }
     void reset();
     uint64_t frames() const { return m_frames; }
     /// "frames=N wall_max=… wall_p99=… logic_max=… logic_p99=… draw_max=… draw_p99=…
     /// draw_calls_max=N draw_calls_p99=N binds_max=N binds_p99=N quads_max=N quads_p99=N
-    /// fill_max=F fill_p99=F", times in milliseconds with three decimals, the fill ratio with
-    /// two.
+    /// fill_max=F fill_p99=F unchanged=N", times in milliseconds with three decimals, the
+    /// fill ratio with two; unchanged: frames not drawn again (among the N frames).
     std::string summary() const;
 
     /// A series of times: its buckets and its longest.
@@ -63,6 +65,7 @@ public:
 
 private:
     uint64_t m_frames = 0;
+    uint64_t m_unchanged = 0;
     Series m_wall, m_logic, m_draw;
     Counts m_drawCalls, m_binds, m_quads;
     Series m_fill{1e-3};

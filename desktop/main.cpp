@@ -142,14 +142,19 @@ void drawFrame(float dt, Automation* automation) {
     const unsigned framesBefore = d->getTotalFrames();
     GLView* view = d->getOpenGLView();
     const uint64_t drawnBefore = view ? view->getFramesDrawn() : 0;
+    const uint64_t unchangedBefore = view ? view->getFramesUnchanged() : 0;
     const auto start = std::chrono::steady_clock::now();
     d->drawScene(dt);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (automation && d->getTotalFrames() != framesBefore)
         automation->frameStats().add(wall, d->getLastLogicSeconds(), d->getLastDrawSeconds());
-    if (automation && view && view == d->getOpenGLView() && view->getFramesDrawn() != drawnBefore) {
-        const FrameCost cost = view->getLastFrameCost();
-        automation->frameStats().addCost(cost.drawCalls, cost.textureBinds, cost.quads, cost.fill);
+    if (automation && view && view == d->getOpenGLView()) {
+        if (view->getFramesDrawn() != drawnBefore) {
+            const FrameCost cost = view->getLastFrameCost();
+            automation->frameStats().addCost(cost.drawCalls, cost.textureBinds, cost.quads, cost.fill);
+        } else if (view->getFramesUnchanged() != unchangedBefore) {
+            automation->frameStats().addUnchanged();
+        }
     }
 }
 

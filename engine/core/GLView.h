@@ -64,8 +64,10 @@ public:
     virtual void render(const RenderQueue& queue);
     /// What the last drawn frame cost; all zero before the first or without a surface.
     virtual FrameCost getLastFrameCost() const { return {}; }
-    /// Frames handed to render() that the surface drew.
+    /// Frames handed to render() that the surface drew, and those it did not draw because
+    /// they equalled the picture it already had (it showed that one again, or kept it).
     uint64_t getFramesDrawn() const { return m_framesDrawn; }
+    uint64_t getFramesUnchanged() const { return m_framesUnchanged; }
     /// Reads the last frame back as RGBA rows top to bottom; false without a surface.
     virtual bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
     /// Platform events (window, mouse, keys) for the current frame. The base view has none.
@@ -87,6 +89,7 @@ protected:
     float m_scaleX = 1.f;
     float m_scaleY = 1.f;
     uint64_t m_framesDrawn = 0;
+    uint64_t m_framesUnchanged = 0;
 };
 
 }  // namespace engine

@@ -106,6 +106,17 @@ struct GLRenderer::Impl {
     DrawList list;
     TextureAlpha alpha;
     bool cuts = true;
+
+    // The last frame drawn, for isSameAsLastFrame().
+    struct LastFrame {
+        bool valid = false;
+        std::vector<DrawCommand> commands;
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        int width = 0, height = 0;
+        Rect viewport;
+        Size design;
+    } lastFrame;
     std::vector<uint16_t> shortIndices;
 
     // Stencil levels: per open level, its alpha threshold, inversion and phase.
@@ -131,6 +142,8 @@ struct GLRenderer::Impl {
         for (Impl* r : liveRenderers()) {
             r->tooLarge.erase(texture);
             r->alpha.forget(texture);
+            // Another texture may come at the same address with other pixels.
+            r->lastFrame.valid = false;
             auto it = r->textures.find(texture);
             if (it == r->textures.end()) continue;
             r->pendingDeletes.push_back(it->second.name);
@@ -339,8 +352,14 @@ bool GLRenderer::init() {
 bool GLRenderer::isReady() const { return m_impl->ready; }
 
 int GLRenderer::getMaxTextureSize() const { return m_impl->maxTexture(); }
-void GLRenderer::setTextureSizeLimit(int pixels) { m_impl->limit = std::max(pixels, 0); }
-void GLRenderer::setOverdrawCuts(bool on) { m_impl->cuts = on; }
+void GLRenderer::setTextureSizeLimit(int pixels) {
+    m_impl->limit = std::max(pixels, 0);
+    m_impl->lastFrame.valid = false;
+}
+void GLRenderer::setOverdrawCuts(bool on) {
+    if (on != m_impl->cuts) m_impl->lastFrame.valid = false;
+    m_impl->cuts = on;
+}
 bool GLRenderer::getOverdrawCuts() const { return m_impl->cuts; }
 void GLRenderer::finish() {
     if (m_impl->ready) glFinish();
@@ -349,6 +368,41 @@ void GLRenderer::finish() {
 size_t GLRenderer::getLastDrawCalls() const { return m_impl->last.drawCalls; }
 FrameCost GLRenderer::getLastFrameCost() const { return m_impl->last; }
 size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
+
+namespace {
+bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
+    return a.type == b.type && a.shader == b.shader && a.blend == b.blend && a.texture == b.texture &&
+           a.globalZ == b.globalZ && a.alphaThreshold == b.alphaThreshold && a.inverted == b.inverted &&
+           a.quads == b.quads && a.firstIndex == b.firstIndex && a.indexCount == b.indexCount;
+}
+static_assert(sizeof(Vertex) == 5 * 4, "vertices are compared byte by byte: no padding");
+}  // namespace
+
+bool GLRenderer::isSameAsLastFrame(const RenderQueue& queue, int width, int height, const Rect& viewport,
+                                   const Size& designSize) const {
+    const Impl::LastFrame& last = m_impl->lastFrame;
+    if (!last.valid || width != last.width || height != last.height || viewport.origin != last.viewport.origin ||
+        viewport.size != last.viewport.size || designSize != last.design)
+        return false;
+    const auto& commands = queue.commands();
+    const auto& vertices = queue.vertices();
+    const auto& indices = queue.indices();
+    if (commands.size() != last.commands.size() || vertices.size() != last.vertices.size() ||
+        indices.size() != last.indices.size())
+        return false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (!sameCommand(commands[i], last.commands[i])) return false;
+        // A filter changed since is applied at the next draw.
+        if (Texture2D* t = commands[i].texture) {
+            auto it = m_impl->textures.find(t);
+            if (it != m_impl->textures.end() && it->second.filter != t->getFilter()) return false;
+        }
+    }
+    return std::memcmp(vertices.data(), last.vertices.data(), vertices.size() * sizeof(Vertex)) == 0 &&
+           std::memcmp(indices.data(), last.indices.data(), indices.size() * sizeof(uint32_t)) == 0;
+}
+
+void GLRenderer::forgetLastFrame() { m_impl->lastFrame.valid = false; }
 
 bool GLRenderer::prepareTexture(Texture2D* texture) {
     if (!texture || !m_impl->ready) return false;
@@ -377,6 +431,16 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
+
+    Impl::LastFrame& last = d.lastFrame;
+    last.commands = queue.commands();
+    last.vertices = queue.vertices();
+    last.indices = queue.indices();
+    last.width = width;
+    last.height = height;
+    last.viewport = viewport;
+    last.design = designSize;
+    last.valid = true;
 
     d.list.build(queue, designSize, d.cuts ? &d.alpha : nullptr);
     d.last = FrameCost{};

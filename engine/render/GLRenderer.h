@@ -36,7 +36,18 @@ public:
 
     /// Draws `queue` into the bound framebuffer of `width` by `height` pixels; `viewport` is
     /// where the design area goes, in pixels from the top-left (GLView::getViewportRect()).
+    /// Always draws, and remembers the frame for isSameAsLastFrame().
     void render(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize);
+    /// True when `queue` and the target are what the last render() drew: the same commands
+    /// (textures, shaders, blends, clipping), vertices (positions, texture coordinates,
+    /// colours) and indices, the same size and viewport, no texture destroyed, no filter or
+    /// drawing mode changed since. A surface that keeps its picture may then show it again
+    /// without drawing (texture pixels never change once made).
+    bool isSameAsLastFrame(const RenderQueue& queue, int width, int height, const Rect& viewport,
+                           const Size& designSize) const;
+    /// Makes the next isSameAsLastFrame() false (the surface lost or remade its picture).
+    void forgetLastFrame();
+
     /// Draws a GL texture over the whole bound framebuffer, its first row at the bottom
     /// (used to show an offscreen frame in a window).
     void drawFullscreen(unsigned glTexture, int width, int height);

@@ -125,6 +125,12 @@ void HeadlessGLView::render(const RenderQueue& queue) {
     if (!isOpenGLReady() || !makeCurrent()) return;
     GLFramebuffer& target = m_context->target;
     if (!target.isComplete()) return;
+    // The target keeps the last picture: an unchanged frame is not drawn again.
+    if (m_renderer->isSameAsLastFrame(queue, target.width(), target.height(), getViewportRect(),
+                                      getDesignResolutionSize())) {
+        ++m_framesUnchanged;
+        return;
+    }
     target.bind();
     m_renderer->render(queue, target.width(), target.height(), getViewportRect(), getDesignResolutionSize());
     ++m_framesDrawn;

@@ -101,16 +101,24 @@ void SdlWindowGLView::render(const RenderQueue& queue) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window->window, &w, &h);
     if (w <= 0 || h <= 0 || !m_window->target.resize(w, h)) return;
-    m_window->target.bind();
     // The viewport is in frame (window) pixels; the drawable may have more on high-density screens.
     Rect vp = getViewportRect();
     const float kx = float(w) / m_frameSize.width, ky = float(h) / m_frameSize.height;
     vp = Rect(vp.origin.x * kx, vp.origin.y * ky, vp.size.width * kx, vp.size.height * ky);
-    m_renderer->render(queue, w, h, vp, getDesignResolutionSize());
-    ++m_framesDrawn;
+    // An unchanged frame is neither drawn nor shown again: the window keeps showing it,
+    // unless the window system asked for its picture again (shown, uncovered).
+    if (m_renderer->isSameAsLastFrame(queue, w, h, vp, getDesignResolutionSize())) {
+        ++m_framesUnchanged;
+        if (!m_needsPresent) return;
+    } else {
+        m_window->target.bind();
+        m_renderer->render(queue, w, h, vp, getDesignResolutionSize());
+        ++m_framesDrawn;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h);
     SDL_GL_SwapWindow(m_window->window);
+    m_needsPresent = false;
 }
 
 FrameCost SdlWindowGLView::getLastFrameCost() const { return m_renderer ? m_renderer->getLastFrameCost() : FrameCost{}; }
@@ -146,6 +154,9 @@ void SdlWindowGLView::pollEvents() {
                 } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     GLView::setFrameSize(float(e.window.data1), float(e.window.data2));
                 }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    m_needsPresent = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && !m_mouseDown) {

@@ -1,6 +1,8 @@
 // SdlWindowGLView: a GLView in a desktop window (SDL2 with an OpenGL ES 2 context).
 // Frames are drawn offscreen at the window's drawable size, shown in the window and kept
-// for readPixels. pollEvents() turns window events into engine input:
+// for readPixels. A frame equal to the last one drawn (GLRenderer::isSameAsLastFrame) is
+// neither drawn nor shown again; the window keeps it, and shows it again when the window
+// system asks (shown, restored, uncovered). pollEvents() turns window events into engine input:
 //   - the left mouse button is one finger (touch id 0), converted from window pixels to
 //     design points through windowToDesign;
 //   - Escape and Backspace are the back key (KEY_BACK pressed and released);
@@ -52,6 +54,7 @@ private:
     bool m_shouldClose = false;
     bool m_mouseDown = false;
     bool m_minimised = false;
+    bool m_needsPresent = true;  // the window system wants the picture shown again
 };
 
 }  // namespace engine
