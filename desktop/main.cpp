@@ -22,6 +22,7 @@
 #include "progression/StartGame.h"
 #include "android/main.h"
 #include "desktop/Automation.h"
+#include "desktop/FramePacer.h"
 #include "desktop/LineInput.h"
 #include "desktop/Monkey.h"
 #include "desktop/RecordInvariants.h"
@@ -584,6 +585,7 @@ int main(int argc, char** argv) {
         bool inputOpen = automated;
         bool pending = false;  // a command waits for frames (its last frame may leave it not busy)
         using clock = std::chrono::steady_clock;
+        FramePacer pacer;
         auto last = clock::now();
         while (!automation.quitRequested() && g_answersOpen && !d->isEnding() && !stopSignal()) {
             GLView* view = d->getOpenGLView();
@@ -616,7 +618,9 @@ int main(int argc, char** argv) {
                     answer(*result);
                     pending = false;
                 }
-            std::this_thread::sleep_until(now + std::chrono::milliseconds(16));
+            auto* window = dynamic_cast<SdlWindowGLView*>(d->getOpenGLView());
+            std::this_thread::sleep_until(
+                pacer.next(clock::now(), window && window->hasVsync() && window->presentedLastFrame()));
         }
     }
 

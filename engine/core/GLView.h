@@ -25,6 +25,7 @@ struct FrameCost {
     size_t textureBinds = 0;
     size_t quads = 0;  ///< triangles / 2
     double fill = 0.;
+    double redrawn = 0.;  ///< the share of the screen drawn again (1: all of it; less: only what changed)
 };
 
 enum class ResolutionPolicy {

@@ -107,7 +107,7 @@ struct GLRenderer::Impl {
     TextureAlpha alpha;
     bool cuts = true;
 
-    // The last frame drawn, for isSameAsLastFrame().
+    // The last frame drawn, for renderChanges().
     struct LastFrame {
         bool valid = false;
         std::vector<DrawCommand> commands;
@@ -117,6 +117,76 @@ struct GLRenderer::Impl {
         Rect viewport;
         Size design;
     } lastFrame;
+    std::vector<Rect> dirty;
+    std::vector<GLRenderer::PixelRect> dirtyPixels;
+
+    // The bounds (design units) of the vertices that command `c` of `queue` draws.
+    static bool bounds(const DrawCommand& c, const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices,
+                       Rect& out) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
+        for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount && k < indices.size(); ++k) {
+            if (indices[k] >= vertices.size()) continue;
+            const Vertex& v = vertices[indices[k]];
+            if (!any) x0 = x1 = v.x, y0 = y1 = v.y, any = true;
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        out = Rect(x0, y0, x1 - x0, y1 - y0);
+        return any;
+    }
+
+    // What changed since the last frame drawn, as areas of the design space (empty: nothing):
+    // the old and new bounds of each command that differs. False when it cannot be told by
+    // area (another target, other commands, a clipping change, a texture gone or refiltered):
+    // the whole frame is drawn again.
+    bool changedAreas(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& design,
+                      std::vector<Rect>& out) const {
+        out.clear();
+        const LastFrame& l = lastFrame;
+        if (!l.valid || width != l.width || height != l.height || viewport.origin != l.viewport.origin ||
+            viewport.size != l.viewport.size || design != l.design)
+            return false;
+        const auto& commands = queue.commands();
+        if (commands.size() != l.commands.size()) return false;
+        const auto& vertices = queue.vertices();
+        const auto& indices = queue.indices();
+        const Rect area(0.f, 0.f, design.width, design.height);
+        auto add = [&](const DrawCommand& c, const std::vector<Vertex>& v, const std::vector<uint32_t>& i) {
+            Rect r;
+            if (!bounds(c, v, i, r)) return;
+            const float x0 = std::max(r.origin.x, 0.f), y0 = std::max(r.origin.y, 0.f);
+            const float x1 = std::min(r.origin.x + r.size.width, area.size.width);
+            const float y1 = std::min(r.origin.y + r.size.height, area.size.height);
+            if (x0 < x1 && y0 < y1) out.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+        };
+        for (size_t n = 0; n < commands.size(); ++n) {
+            const DrawCommand& a = l.commands[n];
+            const DrawCommand& b = commands[n];
+            if (a.type != b.type) return false;
+            if (a.type != DrawCommand::Type::Triangles) {
+                if (a.alphaThreshold != b.alphaThreshold || a.inverted != b.inverted || a.globalZ != b.globalZ)
+                    return false;
+                continue;
+            }
+            // A filter changed since is applied at the next draw.
+            if (b.texture) {
+                auto it = textures.find(b.texture);
+                if (it != textures.end() && it->second.filter != b.texture->getFilter()) return false;
+            }
+            bool same = a.shader == b.shader && a.blend == b.blend && a.texture == b.texture && a.globalZ == b.globalZ &&
+                        a.alphaThreshold == b.alphaThreshold && a.quads == b.quads && a.indexCount == b.indexCount &&
+                        a.firstIndex + a.indexCount <= l.indices.size() && b.firstIndex + b.indexCount <= indices.size();
+            for (uint32_t k = 0; same && k < b.indexCount; ++k) {
+                const uint32_t ia = l.indices[a.firstIndex + k], ib = indices[b.firstIndex + k];
+                same = ia < l.vertices.size() && ib < vertices.size() &&
+                       std::memcmp(&l.vertices[ia], &vertices[ib], sizeof(Vertex)) == 0;
+            }
+            if (same) continue;
+            add(a, l.vertices, l.indices);
+            add(b, vertices, indices);
+        }
+        return true;
+    }
     std::vector<uint16_t> shortIndices;
 
     // Stencil levels: per open level, its alpha threshold, inversion and phase.
@@ -369,38 +439,7 @@ size_t GLRenderer::getLastDrawCalls() const { return m_impl->last.drawCalls; }
 FrameCost GLRenderer::getLastFrameCost() const { return m_impl->last; }
 size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
 
-namespace {
-bool sameCommand(const DrawCommand& a, const DrawCommand& b) {
-    return a.type == b.type && a.shader == b.shader && a.blend == b.blend && a.texture == b.texture &&
-           a.globalZ == b.globalZ && a.alphaThreshold == b.alphaThreshold && a.inverted == b.inverted &&
-           a.quads == b.quads && a.firstIndex == b.firstIndex && a.indexCount == b.indexCount;
-}
 static_assert(sizeof(Vertex) == 5 * 4, "vertices are compared byte by byte: no padding");
-}  // namespace
-
-bool GLRenderer::isSameAsLastFrame(const RenderQueue& queue, int width, int height, const Rect& viewport,
-                                   const Size& designSize) const {
-    const Impl::LastFrame& last = m_impl->lastFrame;
-    if (!last.valid || width != last.width || height != last.height || viewport.origin != last.viewport.origin ||
-        viewport.size != last.viewport.size || designSize != last.design)
-        return false;
-    const auto& commands = queue.commands();
-    const auto& vertices = queue.vertices();
-    const auto& indices = queue.indices();
-    if (commands.size() != last.commands.size() || vertices.size() != last.vertices.size() ||
-        indices.size() != last.indices.size())
-        return false;
-    for (size_t i = 0; i < commands.size(); ++i) {
-        if (!sameCommand(commands[i], last.commands[i])) return false;
-        // A filter changed since is applied at the next draw.
-        if (Texture2D* t = commands[i].texture) {
-            auto it = m_impl->textures.find(t);
-            if (it != m_impl->textures.end() && it->second.filter != t->getFilter()) return false;
-        }
-    }
-    return std::memcmp(vertices.data(), last.vertices.data(), vertices.size() * sizeof(Vertex)) == 0 &&
-           std::memcmp(indices.data(), last.indices.data(), indices.size() * sizeof(uint32_t)) == 0;
-}
 
 void GLRenderer::forgetLastFrame() { m_impl->lastFrame.valid = false; }
 
@@ -411,26 +450,92 @@ bool GLRenderer::prepareTexture(Texture2D* texture) {
 
 void GLRenderer::render(const RenderQueue& queue, int width, int height, const Rect& viewport,
                         const Size& designSize) {
+    draw(queue, width, height, viewport, designSize, nullptr);
+}
+
+GLRenderer::Drawn GLRenderer::renderChanges(const RenderQueue& queue, int width, int height, const Rect& viewport,
+                                            const Size& designSize) {
+    Impl& d = *m_impl;
+    if (!d.ready || width <= 0 || height <= 0) return Drawn::Unchanged;
+    std::vector<Rect>& dirty = d.dirty;
+    if (d.changedAreas(queue, width, height, viewport, designSize, dirty)) {
+        if (dirty.empty()) return Drawn::Unchanged;
+        // Target pixels (GL counts from the bottom), a pixel more on each side for the
+        // pixels a shape's edge only grazes.
+        const float sx = viewport.size.width / designSize.width, sy = viewport.size.height / designSize.height;
+        const float vy = float(height) - viewport.origin.y - viewport.size.height;
+        std::vector<PixelRect>& rects = d.dirtyPixels;
+        rects.clear();
+        const int vx0 = int(std::lround(viewport.origin.x)), vy0 = int(std::lround(vy));
+        const int vx1 = vx0 + int(std::lround(viewport.size.width)), vy1 = vy0 + int(std::lround(viewport.size.height));
+        for (const Rect& r : dirty) {
+            PixelRect p;
+            p.x0 = std::max(int(std::floor(viewport.origin.x + r.origin.x * sx)) - 1, vx0);
+            p.y0 = std::max(int(std::floor(vy + r.origin.y * sy)) - 1, vy0);
+            p.x1 = std::min(int(std::ceil(viewport.origin.x + (r.origin.x + r.size.width) * sx)) + 1, vx1);
+            p.y1 = std::min(int(std::ceil(vy + (r.origin.y + r.size.height) * sy)) + 1, vy1);
+            if (p.x0 < p.x1 && p.y0 < p.y1) rects.push_back(p);
+        }
+        mergeRects(rects);
+        long long area = 0;
+        for (const PixelRect& p : rects) area += (long long)(p.x1 - p.x0) * (p.y1 - p.y0);
+        // Past half the screen, one pass over the whole of it costs less than several.
+        if (area * 2 < (long long)(vx1 - vx0) * (vy1 - vy0)) {
+            draw(queue, width, height, viewport, designSize, &rects);
+            d.last.redrawn = double(area) / (double(vx1 - vx0) * (vy1 - vy0));
+            return rects.empty() ? Drawn::Unchanged : Drawn::Partly;
+        }
+    }
+    draw(queue, width, height, viewport, designSize, nullptr);
+    return Drawn::Whole;
+}
+
+// Rectangles that overlap or touch become their bounding box; more than kMaxDirtyRects
+// become one.
+void GLRenderer::mergeRects(std::vector<PixelRect>& rects) {
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                PixelRect& a = rects[i];
+                const PixelRect& b = rects[j];
+                if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) continue;
+                a = PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                rects.erase(rects.begin() + long(j));
+                merged = true;
+            }
+    }
+    if (rects.size() > kMaxDirtyRects) {
+        PixelRect all = rects.front();
+        for (const PixelRect& r : rects)
+            all = PixelRect{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+        rects.assign(1, all);
+    }
+}
+
+void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,
+                      const std::vector<PixelRect>* rects) {
     Impl& d = *m_impl;
     if (!d.ready || width <= 0 || height <= 0) return;
     d.flushDeletes();
-
-    // Whole target black (the bars), then only the design area is drawn.
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0xFF);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const int vx = int(std::lround(viewport.origin.x));
     const int vw = int(std::lround(viewport.size.width));
     const int vh = int(std::lround(viewport.size.height));
     const int vy = height - int(std::lround(viewport.origin.y)) - vh;  // GL counts from the bottom
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClearStencil(0);
+    if (!rects) {
+        // Whole target black (the bars), then only the design area is drawn.
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
 
     Impl::LastFrame& last = d.lastFrame;
     last.commands = queue.commands();
@@ -444,9 +549,22 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
 
     d.list.build(queue, designSize, d.cuts ? &d.alpha : nullptr);
     d.last = FrameCost{};
+    d.last.redrawn = 1.;
     const auto& vertices = d.list.vertices();
     const auto& indices = d.list.indices();
-    if (d.list.batches().empty() || vertices.empty()) return;
+    auto clearAreas = [&] {
+        // Only what is drawn again is cleared (a partial frame keeps the rest).
+        if (!rects) return;
+        for (const PixelRect& r : *rects) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+    };
+    if (d.list.batches().empty() || vertices.empty()) {
+        clearAreas();
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
 
     const void* indexData = indices.data();
     GLenum indexType = GL_UNSIGNED_INT;
@@ -457,6 +575,8 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
                 ENGINE_LOG_ERROR("render", "frame of %zu vertices needs 32-bit indices, which this GPU lacks",
                                  vertices.size());
             d.warnedIndices = true;
+            clearAreas();
+            glDisable(GL_SCISSOR_TEST);
             return;
         }
         d.shortIndices.assign(indices.begin(), indices.end());
@@ -478,71 +598,87 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
                           reinterpret_cast<void*>(offsetof(Vertex, r)));
 
     const float proj[4] = {2.f / designSize.width, 2.f / designSize.height, -1.f, -1.f};
-    glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
-    d.levels.clear();
-    d.ignored.clear();
-    d.setStencilState();
-
-    const Program* current = nullptr;
     double coveredArea = 0.;
     size_t triangles = 0;
-    float currentThreshold = -1.f;
-    BlendFunc currentBlend{0, 0};
-    bool blendingOff = false;
-    GLuint currentTexture = ~0u;
-    for (const DrawBatch& b : d.list.batches()) {
-        if (b.type != DrawCommand::Type::Triangles) {
-            d.marker(b);
-            continue;
-        }
-        if (d.skippingIgnoredStencil()) continue;
-        GLuint tex = 0;
-        if (b.shader != ShaderKind::Solid) {
-            if (!b.texture) continue;
-            tex = d.textureName(b.texture);
-            if (d.rebound) {
-                currentTexture = ~0u;  // the binding changed behind the loop's back
-                d.rebound = false;
-            }
-            if (!tex) continue;  // too large or empty: drawn as nothing
-        }
-        const bool stencilWrite = d.writingStencil();
-        const float threshold = stencilWrite ? d.levels.back().threshold : 1.f;
-        const bool alphaTest = stencilWrite && threshold < 1.f;
-        const Program& p = d.programs[int(b.shader)][alphaTest ? 1 : 0];
-        if (&p != current || threshold != currentThreshold) {
-            d.useProgram(p, proj, threshold);
-            current = &p;
-            currentThreshold = threshold;
-        }
-        if (b.opaque != blendingOff) {
-            if (b.opaque) glDisable(GL_BLEND);
-            else glEnable(GL_BLEND);
-            blendingOff = b.opaque;
-        }
-        if (!b.opaque && b.blend != currentBlend) {
-            // The framebuffer's alpha stays opaque: alpha is always blended over.
-            glBlendFuncSeparate(b.blend.src, b.blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            currentBlend = b.blend;
-        }
-        if (tex && tex != currentTexture) {
-            glBindTexture(GL_TEXTURE_2D, tex);
-            currentTexture = tex;
-            ++d.last.textureBinds;
-        }
-        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
-                       reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
-        ++d.last.drawCalls;
-        triangles += b.indexCount / 3;
-        coveredArea += b.area;
-    }
-    d.last.quads = triangles / 2;
-    d.last.fill = coveredArea / (double(designSize.width) * designSize.height);
 
-    d.levels.clear();
-    d.setStencilState();
-    glStencilMask(0xFF);
+    // One pass over the batches, inside the scissor set.
+    auto pass = [&] {
+        glEnable(GL_BLEND);
+        d.levels.clear();
+        d.ignored.clear();
+        d.setStencilState();
+        const Program* current = nullptr;
+        float currentThreshold = -1.f;
+        BlendFunc currentBlend{0, 0};
+        bool blendingOff = false;
+        GLuint currentTexture = ~0u;
+        for (const DrawBatch& b : d.list.batches()) {
+            if (b.type != DrawCommand::Type::Triangles) {
+                d.marker(b);
+                continue;
+            }
+            if (d.skippingIgnoredStencil()) continue;
+            GLuint tex = 0;
+            if (b.shader != ShaderKind::Solid) {
+                if (!b.texture) continue;
+                tex = d.textureName(b.texture);
+                if (d.rebound) {
+                    currentTexture = ~0u;  // the binding changed behind the loop's back
+                    d.rebound = false;
+                }
+                if (!tex) continue;  // too large or empty: drawn as nothing
+            }
+            const bool stencilWrite = d.writingStencil();
+            const float threshold = stencilWrite ? d.levels.back().threshold : 1.f;
+            const bool alphaTest = stencilWrite && threshold < 1.f;
+            const Program& p = d.programs[int(b.shader)][alphaTest ? 1 : 0];
+            if (&p != current || threshold != currentThreshold) {
+                d.useProgram(p, proj, threshold);
+                current = &p;
+                currentThreshold = threshold;
+            }
+            if (b.opaque != blendingOff) {
+                if (b.opaque) glDisable(GL_BLEND);
+                else glEnable(GL_BLEND);
+                blendingOff = b.opaque;
+            }
+            if (!b.opaque && b.blend != currentBlend) {
+                // The framebuffer's alpha stays opaque: alpha is always blended over.
+                glBlendFuncSeparate(b.blend.src, b.blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                currentBlend = b.blend;
+            }
+            if (tex && tex != currentTexture) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                currentTexture = tex;
+                ++d.last.textureBinds;
+            }
+            glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
+                           reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
+            ++d.last.drawCalls;
+            triangles += b.indexCount / 3;
+            coveredArea += b.area;
+        }
+        d.levels.clear();
+        d.setStencilState();
+        glStencilMask(0xFF);
+    };
+    if (!rects) {
+        glScissor(vx, vy, vw, vh);
+        pass();
+    } else {
+        for (const PixelRect& r : *rects) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            pass();
+        }
+    }
+    // The frame's own figures, once however many passes drew it.
+    const size_t passes = rects ? std::max<size_t>(rects->size(), 1) : 1;
+    d.last.quads = triangles / 2 / passes;
+    d.last.fill = coveredArea / passes / (double(designSize.width) * designSize.height);
+
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
 }

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/core/GLView.h"
@@ -36,16 +37,21 @@ public:
 
     /// Draws `queue` into the bound framebuffer of `width` by `height` pixels; `viewport` is
     /// where the design area goes, in pixels from the top-left (GLView::getViewportRect()).
-    /// Always draws, and remembers the frame for isSameAsLastFrame().
+    /// Always draws all, and remembers the frame for renderChanges().
     void render(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize);
-    /// True when `queue` and the target are what the last render() drew: the same commands
-    /// (textures, shaders, blends, clipping), vertices (positions, texture coordinates,
-    /// colours) and indices, the same size and viewport, no texture destroyed, no filter or
-    /// drawing mode changed since. A surface that keeps its picture may then show it again
-    /// without drawing (texture pixels never change once made).
-    bool isSameAsLastFrame(const RenderQueue& queue, int width, int height, const Rect& viewport,
-                           const Size& designSize) const;
-    /// Makes the next isSameAsLastFrame() false (the surface lost or remade its picture).
+    /// What renderChanges() did.
+    enum class Drawn { Unchanged, Partly, Whole };
+    /// Draws `queue` as render() does where it differs from the last frame drawn into the
+    /// same target, which keeps the rest: nothing when the commands (textures, shaders,
+    /// blends, clipping), vertices (positions, texture coordinates, colours) and indices are
+    /// the same, the same size and viewport, no texture destroyed, no filter or drawing mode
+    /// changed since (texture pixels never change once made); only the areas of the commands
+    /// that changed (old and new place, at most kMaxDirtyRects rectangles under half the
+    /// screen, each cleared and drawn with the whole list under a scissor) when the commands
+    /// are the same but for their vertices or textures; else all of it.
+    Drawn renderChanges(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize);
+    static constexpr size_t kMaxDirtyRects = 8;
+    /// Makes the next renderChanges() draw all (the surface lost or remade its picture).
     void forgetLastFrame();
 
     /// Draws a GL texture over the whole bound framebuffer, its first row at the bottom
@@ -75,7 +81,14 @@ public:
     /// Textures uploaded and alive.
     size_t getTextureCount() const;
 
+    struct PixelRect {
+        int x0, y0, x1, y1;  ///< target pixels, GL's (from the bottom), [x0, x1) x [y0, y1)
+    };
+
 private:
+    void draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,
+              const std::vector<PixelRect>* rects);
+    static void mergeRects(std::vector<PixelRect>& rects);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -125,14 +125,13 @@ void HeadlessGLView::render(const RenderQueue& queue) {
     if (!isOpenGLReady() || !makeCurrent()) return;
     GLFramebuffer& target = m_context->target;
     if (!target.isComplete()) return;
-    // The target keeps the last picture: an unchanged frame is not drawn again.
-    if (m_renderer->isSameAsLastFrame(queue, target.width(), target.height(), getViewportRect(),
-                                      getDesignResolutionSize())) {
+    // The target keeps the last picture: only what changed is drawn again.
+    target.bind();
+    if (m_renderer->renderChanges(queue, target.width(), target.height(), getViewportRect(),
+                                  getDesignResolutionSize()) == GLRenderer::Drawn::Unchanged) {
         ++m_framesUnchanged;
         return;
     }
-    target.bind();
-    m_renderer->render(queue, target.width(), target.height(), getViewportRect(), getDesignResolutionSize());
     ++m_framesDrawn;
     // Nothing ever presents an offscreen target, and a driver such as llvmpipe keeps every
     // command of an unflushed frame queued: without this, its memory grows by the size of

@@ -1,8 +1,8 @@
 // HeadlessGLView: a GLView that draws with OpenGL ES 2 without any display, through EGL's
 // surfaceless platform (Mesa's llvmpipe on a machine without a GPU) into an offscreen target
 // whose size is the frame size. Used by tests, screenshots and CI. Frames can be read back.
-// A frame equal to the last one drawn (GLRenderer::isSameAsLastFrame) is not drawn again:
-// the target still holds it.
+// The target keeps its picture from frame to frame: a frame is drawn where it differs from
+// the last one (GLRenderer::renderChanges), an unchanged one not at all.
 #pragma once
 
 #include <memory>

@@ -74,7 +74,9 @@ bool SdlWindowGLView::initWindow(const std::string& title, int width, int height
         return false;
     }
     SDL_GL_MakeCurrent(m_window->window, m_window->context);
-    SDL_GL_SetSwapInterval(1);
+    // Vertical sync where the display has it (a virtual X server has none).
+    m_vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
+    ENGINE_LOG_INFO("render", "window %dx%d, %s", width, height, m_vsync ? "vertical sync" : "no vertical sync");
     m_renderer.reset(new GLRenderer());
     if (!m_renderer->init()) {
         end();
@@ -105,20 +107,22 @@ void SdlWindowGLView::render(const RenderQueue& queue) {
     Rect vp = getViewportRect();
     const float kx = float(w) / m_frameSize.width, ky = float(h) / m_frameSize.height;
     vp = Rect(vp.origin.x * kx, vp.origin.y * ky, vp.size.width * kx, vp.size.height * ky);
-    // An unchanged frame is neither drawn nor shown again: the window keeps showing it,
-    // unless the window system asked for its picture again (shown, uncovered).
-    if (m_renderer->isSameAsLastFrame(queue, w, h, vp, getDesignResolutionSize())) {
+    // The offscreen target keeps the last picture: only what changed is drawn again, and an
+    // unchanged frame is neither drawn nor shown again (the window keeps showing it) unless
+    // the window system asked for its picture again (shown, uncovered).
+    m_presented = false;
+    m_window->target.bind();
+    if (m_renderer->renderChanges(queue, w, h, vp, getDesignResolutionSize()) == GLRenderer::Drawn::Unchanged) {
         ++m_framesUnchanged;
         if (!m_needsPresent) return;
     } else {
-        m_window->target.bind();
-        m_renderer->render(queue, w, h, vp, getDesignResolutionSize());
         ++m_framesDrawn;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h);
     SDL_GL_SwapWindow(m_window->window);
     m_needsPresent = false;
+    m_presented = true;
 }
 
 FrameCost SdlWindowGLView::getLastFrameCost() const { return m_renderer ? m_renderer->getLastFrameCost() : FrameCost{}; }

@@ -1,8 +1,8 @@
 // SdlWindowGLView: a GLView in a desktop window (SDL2 with an OpenGL ES 2 context).
 // Frames are drawn offscreen at the window's drawable size, shown in the window and kept
-// for readPixels. A frame equal to the last one drawn (GLRenderer::isSameAsLastFrame) is
-// neither drawn nor shown again; the window keeps it, and shows it again when the window
-// system asks (shown, restored, uncovered). pollEvents() turns window events into engine input:
+// for readPixels. A frame is drawn only where it differs from the last one
+// (GLRenderer::renderChanges); an unchanged one is neither drawn nor shown again: the window
+// keeps it, and shows it again when the window system asks (shown, restored, uncovered). pollEvents() turns window events into engine input:
 //   - the left mouse button is one finger (touch id 0), converted from window pixels to
 //     design points through windowToDesign;
 //   - Escape and Backspace are the back key (KEY_BACK pressed and released);
@@ -41,6 +41,10 @@ public:
     /// Called with true when the window is minimised and false when it is restored.
     void setLifecycleHandler(std::function<void(bool toBackground)> handler) { m_lifecycle = std::move(handler); }
     GLRenderer* getRenderer() const { return m_renderer.get(); }
+    /// True when showing a frame waits for the display's refresh (vertical sync).
+    bool hasVsync() const { return m_vsync; }
+    /// True when the last render() showed a frame in the window (it was not unchanged).
+    bool presentedLastFrame() const { return m_presented; }
 
     ~SdlWindowGLView() override;
 
@@ -55,6 +59,8 @@ private:
     bool m_mouseDown = false;
     bool m_minimised = false;
     bool m_needsPresent = true;  // the window system wants the picture shown again
+    bool m_vsync = false;
+    bool m_presented = false;
 };
 
 }  // namespace engine

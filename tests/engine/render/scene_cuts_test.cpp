@@ -1,6 +1,7 @@
 // The overdraw cuts on the game's own scenes: each scene's standing frame drawn with the
 // cuts and with every command as it came gives the same picture (within one colour level,
 // where the smaller triangles' interpolation rounds a sample differently), with less fill.
+// And frames drawn only where they changed look as if drawn whole.
 #include "support/BakedSceneFixture.h"
 
 #include <cstdlib>
@@ -122,6 +123,40 @@ TEST_F(SceneCuts, EveryScenesFrameLooksTheSameWithLessFill) {
         EXPECT_GT(cut.fill, 0.5);  // a whole screen is still drawn
         std::printf("%-17s fill %.2f -> %.2f, draw calls %zu -> %zu, %zu pixels differ by at most %d\n", c.name,
                     whole.fill, cut.fill, whole.drawCalls, cut.drawCalls, differing, worst);
+    }
+}
+
+TEST_F(SceneCuts, FramesDrawnWhereTheyChangedLookAsIfDrawnWhole) {
+    // Two views: one draws each frame only where it changed, the other all of it.
+    RefPtr<HeadlessGLView> whole(HeadlessGLView::create(1280, 720));
+    ASSERT_NE(whole.get(), nullptr);
+    record()->setCarLeftRight(true);
+    record()->setLeftRight(false);
+    record()->setHeiBian(true);
+    record()->setHomePageNum(2);
+    const std::pair<const char*, std::function<Scene*()>> scenes[] = {
+        {"showroom", [] { return StartGame::createScene(); }},
+        {"garage", [] { return GameScene::createScene(); }},
+        {"lane run", [] { return GameTwo::createScene(); }},
+    };
+    for (const auto& [name, make] : scenes) {
+        SCOPED_TRACE(name);
+        run(make());
+        stand(1.f);
+        int partly = 0;
+        for (int i = 0; i < 40; ++i) {
+            driver->step(1);
+            const RenderQueue& frame = Director::getInstance()->getRenderQueue();
+            view->render(frame);
+            partly += view->getLastFrameCost().redrawn < 1.;
+            whole->getRenderer()->forgetLastFrame();
+            whole->render(frame);
+            Picture a, b;
+            ASSERT_TRUE(view->readPixels(a.rgba, a.width, a.height));
+            ASSERT_TRUE(whole->readPixels(b.rgba, b.width, b.height));
+            ASSERT_TRUE(a.rgba == b.rgba) << "frame " << i;
+        }
+        EXPECT_GT(partly, 20) << "most frames change in small places only";
     }
 }
 
