@@ -619,8 +619,7 @@ int main(int argc, char** argv) {
                     pending = false;
                 }
             auto* window = dynamic_cast<SdlWindowGLView*>(d->getOpenGLView());
-            std::this_thread::sleep_until(
-                pacer.next(clock::now(), window && window->hasVsync() && window->presentedLastFrame()));
+            std::this_thread::sleep_until(pacer.next(clock::now(), window && window->lastFrameWaitedForRefresh()));
         }
     }
 

@@ -31,6 +31,11 @@ public:
     GLRenderer(const GLRenderer&) = delete;
     GLRenderer& operator=(const GLRenderer&) = delete;
 
+    /// A rectangle of target pixels, GL's (rows from the bottom): [x0, x1) x [y0, y1).
+    struct PixelRect {
+        int x0, y0, x1, y1;
+    };
+
     /// Compiles the shaders and makes the buffers; false (logged) when the context cannot.
     bool init();
     bool isReady() const;
@@ -55,8 +60,10 @@ public:
     void forgetLastFrame();
 
     /// Draws a GL texture over the whole bound framebuffer, its first row at the bottom
-    /// (used to show an offscreen frame in a window).
-    void drawFullscreen(unsigned glTexture, int width, int height);
+    /// (used to show an offscreen frame in a window); with `rects`, only inside them.
+    void drawFullscreen(unsigned glTexture, int width, int height, const std::vector<PixelRect>* rects = nullptr);
+    /// Where the last renderChanges() drew when it drew Partly.
+    const std::vector<PixelRect>& getLastDirtyRects() const;
 
     /// Uploads the texture now if it is not yet; false when it cannot be drawn (too large).
     bool prepareTexture(Texture2D* texture);
@@ -80,10 +87,6 @@ public:
     FrameCost getLastFrameCost() const;
     /// Textures uploaded and alive.
     size_t getTextureCount() const;
-
-    struct PixelRect {
-        int x0, y0, x1, y1;  ///< target pixels, GL's (from the bottom), [x0, x1) x [y0, y1)
-    };
 
 private:
     void draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,
