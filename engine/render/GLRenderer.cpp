@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/gfx/TextureCache.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/TextureAlpha.h"
 
@@ -466,6 +467,27 @@ size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
 static_assert(sizeof(Vertex) == 5 * 4, "vertices are compared byte by byte: no padding");
 
 void GLRenderer::forgetLastFrame() { m_impl->lastFrame.valid = false; }
+
+bool GLRenderer::prepareAhead(std::chrono::steady_clock::time_point deadline) {
+    Impl& d = *m_impl;
+    if (!d.ready) return true;
+    bool done = true;
+    TextureCache::getInstance()->forEachTexture([&](Texture2D* texture) {
+        if (!done || !texture->getPixels()) return;
+        const bool uploaded = d.textures.count(texture) || d.tooLarge.count(texture);
+        if (uploaded && d.alpha.isPrepared(texture)) return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            done = false;  // the rest in a later frame
+            return;
+        }
+        if (!uploaded) {
+            d.textureName(texture);
+            d.rebound = false;  // no frame's binding to keep track of here
+        }
+        d.alpha.prepare(texture);
+    });
+    return done;
+}
 
 bool GLRenderer::prepareTexture(Texture2D* texture) {
     if (!texture || !m_impl->ready) return false;

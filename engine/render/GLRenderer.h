@@ -12,6 +12,7 @@
 // bookkeeping; the surfaces (HeadlessGLView, SdlWindowGLView) make theirs current first.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -67,6 +68,14 @@ public:
 
     /// Uploads the texture now if it is not yet; false when it cannot be drawn (too large).
     bool prepareTexture(Texture2D* texture);
+    /// Readies textures of the texture cache ahead of the frames that draw them, one after
+    /// another until `deadline`: uploads them and reads where their pictures are clear or
+    /// opaque (the overdraw cuts). The surfaces call it after each frame with what is left
+    /// of a few milliseconds, so that pictures loaded during a loading bar are on the GPU
+    /// before the first frame that shows them. True when none is left to ready.
+    bool prepareAhead(std::chrono::steady_clock::time_point deadline);
+    /// The part of a frame the surfaces give prepareAhead (counted from the frame's start).
+    static constexpr std::chrono::milliseconds kPrepareAhead{4};
     /// The largest width or height uploaded: the GPU's limit, or a smaller one set here
     /// (0 restores the GPU's).
     int getMaxTextureSize() const;

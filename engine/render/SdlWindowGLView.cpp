@@ -132,6 +132,7 @@ void SdlWindowGLView::setFrameSize(float width, float height) {
 
 void SdlWindowGLView::render(const RenderQueue& queue) {
     if (!isOpenGLReady()) return;
+    const auto start = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(m_window->window, m_window->context);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window->window, &w, &h);
@@ -147,6 +148,8 @@ void SdlWindowGLView::render(const RenderQueue& queue) {
     m_waitedForRefresh = false;
     m_window->target.bind();
     const GLRenderer::Drawn drawn = m_renderer->renderChanges(queue, w, h, vp, getDesignResolutionSize());
+    // What is left of the frame's time readies pictures for the frames to come.
+    m_renderer->prepareAhead(start + GLRenderer::kPrepareAhead);
     if (drawn == GLRenderer::Drawn::Unchanged) {
         ++m_framesUnchanged;
         if (!m_needsPresent) return;
