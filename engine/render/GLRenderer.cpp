@@ -208,8 +208,34 @@ struct GLRenderer::Impl {
         float threshold;
         bool inverted;
         bool applied;
+        bool scissor;          // the mask is a rectangle: a scissor stands for it
+        GLRenderer::PixelRect saved;  // the scissor before it
     };
     std::vector<Level> levels;
+    GLRenderer::PixelRect scissor{};  // the scissor in force
+    // Where the design area lies in the target, for the rectangle masks.
+    float mapX = 0.f, mapY = 0.f, scaleX = 1.f, scaleY = 1.f;
+
+    void setScissor(const GLRenderer::PixelRect& r) {
+        scissor = r;
+        glScissor(r.x0, r.y0, std::max(r.x1 - r.x0, 0), std::max(r.y1 - r.y0, 0));
+    }
+
+    // The pixels a rectangle of the design area covers (those whose centres it holds), unless
+    // an edge passes through a row or column of centres, where the rule that decides
+    // whether a centre on an edge is covered would matter.
+    bool pixelsOf(const Rect& r, GLRenderer::PixelRect& out) const {
+        const float e[4] = {mapX + r.origin.x * scaleX, mapY + r.origin.y * scaleY,
+                            mapX + (r.origin.x + r.size.width) * scaleX, mapY + (r.origin.y + r.size.height) * scaleY};
+        int p[4];
+        for (int i = 0; i < 4; ++i) {
+            const float c = e[i] - 0.5f;
+            if (std::abs(c - std::round(c)) < 1e-3f) return false;
+            p[i] = int(std::ceil(c));
+        }
+        out = GLRenderer::PixelRect{p[0], p[1], p[2], p[3]};
+        return true;
+    }
     // Levels opened past kMaxStencilLevels are ignored: their stencil shapes are skipped
     // and their content is clipped by the levels that exist. Per ignored level: applied yet.
     std::vector<bool> ignored;
@@ -303,7 +329,7 @@ struct GLRenderer::Impl {
     void applyStencilTest() {
         GLuint ref = 0, mask = 0;
         for (size_t i = 0; i < levels.size(); ++i) {
-            if (!levels[i].applied) continue;
+            if (!levels[i].applied || levels[i].scissor) continue;
             GLuint bit = 1u << i;
             mask |= bit;
             if (!levels[i].inverted) ref |= bit;
@@ -312,14 +338,16 @@ struct GLRenderer::Impl {
     }
 
     void setStencilState() {
-        if (levels.empty()) {
+        const bool anyStencil =
+            std::any_of(levels.begin(), levels.end(), [](const Level& l) { return !l.scissor; });
+        if (!anyStencil) {
             glDisable(GL_STENCIL_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             return;
         }
         glEnable(GL_STENCIL_TEST);
         const Level& top = levels.back();
-        if (!top.applied) {
+        if (!top.applied && !top.scissor) {
             // Writing the innermost mask: every fragment that survives the alpha test sets its bit.
             GLuint bit = 1u << (levels.size() - 1);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -335,6 +363,39 @@ struct GLRenderer::Impl {
     }
 
     bool writingStencil() const { return !levels.empty() && !levels.back().applied; }
+
+    // Sets the innermost level's bit over each quad of `b` (axis-aligned rectangles of the
+    // list) with a scissored stencil clear. False, having done nothing, when a rectangle's
+    // edge passes through pixel centres (the shape must then be drawn).
+    bool clearMaskRects(const DrawBatch& b) {
+        const auto& v = list.vertices();
+        const auto& idx = list.indices();
+        rectScratch.clear();
+        for (uint32_t k = b.firstIndex; k + 6 <= b.firstIndex + b.indexCount; k += 6) {
+            const Vertex& bl = v[idx[k]];
+            const Vertex& tr = v[idx[k + 5]];
+            const Rect r(std::min(bl.x, tr.x), std::min(bl.y, tr.y), std::abs(tr.x - bl.x), std::abs(tr.y - bl.y));
+            GLRenderer::PixelRect p;
+            if (!pixelsOf(r, p)) return false;
+            p = GLRenderer::PixelRect{std::max(p.x0, scissor.x0), std::max(p.y0, scissor.y0), std::min(p.x1, scissor.x1),
+                                      std::min(p.y1, scissor.y1)};
+            if (p.x0 < p.x1 && p.y0 < p.y1) rectScratch.push_back(p);
+        }
+        const GLRenderer::PixelRect saved = scissor;
+        const GLuint bit = 1u << (levels.size() - 1);
+        glStencilMask(bit);
+        glClearStencil(GLint(bit));
+        for (const GLRenderer::PixelRect& p : rectScratch) {
+            setScissor(p);
+            glClear(GL_STENCIL_BUFFER_BIT);
+        }
+        glClearStencil(0);
+        setScissor(saved);
+        return true;
+    }
+    std::vector<GLRenderer::PixelRect> rectScratch;
+    // A rectangle mask's shape: left out, the scissor stands for it.
+    bool skippingRectMask() const { return writingStencil() && levels.back().scissor; }
     bool skippingIgnoredStencil() const { return !ignored.empty() && !ignored.back(); }
 
     void marker(const DrawBatch& b) {
@@ -348,7 +409,16 @@ struct GLRenderer::Impl {
                     ignored.push_back(false);
                     return;
                 }
-                levels.push_back(Level{b.alphaThreshold, b.inverted, false});
+                if (b.maskIsRect && !b.inverted) {
+                    GLRenderer::PixelRect r;
+                    if (pixelsOf(b.maskRect, r)) {
+                        levels.push_back(Level{b.alphaThreshold, false, false, true, scissor});
+                        setScissor(GLRenderer::PixelRect{std::max(r.x0, scissor.x0), std::max(r.y0, scissor.y0),
+                                                         std::min(r.x1, scissor.x1), std::min(r.y1, scissor.y1)});
+                        break;
+                    }
+                }
+                levels.push_back(Level{b.alphaThreshold, b.inverted, false, false, {}});
                 // Clear this level's bit plane before writing it.
                 glEnable(GL_STENCIL_TEST);
                 glStencilMask(1u << (levels.size() - 1));
@@ -367,7 +437,10 @@ struct GLRenderer::Impl {
                     ignored.pop_back();
                     return;
                 }
-                if (!levels.empty()) levels.pop_back();
+                if (!levels.empty()) {
+                    if (levels.back().scissor) setScissor(levels.back().saved);
+                    levels.pop_back();
+                }
                 break;
             case DrawCommand::Type::Triangles:
                 return;
@@ -664,7 +737,7 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
                 d.marker(b);
                 continue;
             }
-            if (d.skippingIgnoredStencil()) continue;
+            if (d.skippingIgnoredStencil() || d.skippingRectMask()) continue;
             if (only && (b.bounds.origin.x >= only->origin.x + only->size.width ||
                          b.bounds.origin.x + b.bounds.size.width <= only->origin.x ||
                          b.bounds.origin.y >= only->origin.y + only->size.height ||
@@ -681,6 +754,8 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
                 if (!tex) continue;  // too large or empty: drawn as nothing
             }
             const bool stencilWrite = d.writingStencil();
+            // Opaque rectangles of a mask set their bits by a clear each, without drawing.
+            if (stencilWrite && b.opaque && b.rectangles && d.clearMaskRects(b)) continue;
             const float threshold = stencilWrite ? d.levels.back().threshold : 1.f;
             const bool alphaTest = stencilWrite && threshold < 1.f;
             const Program& p = d.programs[int(b.shader)][alphaTest ? 1 : 0];
@@ -714,13 +789,17 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
         d.setStencilState();
         glStencilMask(0xFF);
     };
+    d.mapX = float(vx);
+    d.mapY = float(vy);
+    d.scaleX = float(vw) / designSize.width;
+    d.scaleY = float(vh) / designSize.height;
     if (!rects) {
-        glScissor(vx, vy, vw, vh);
+        d.setScissor(PixelRect{vx, vy, vx + vw, vy + vh});
         pass(nullptr);
     } else {
         const float kx = designSize.width / float(vw), ky = designSize.height / float(vh);
         for (const PixelRect& r : *rects) {
-            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            d.setScissor(r);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             const Rect area(float(r.x0 - vx) * kx, float(r.y0 - vy) * ky, float(r.x1 - r.x0) * kx, float(r.y1 - r.y0) * ky);
