@@ -12,13 +12,18 @@
 // fewer pixels:
 //   - triangles that cover nothing inside the design area are left out;
 //   - a large quad (a sprite, a colour layer) whose corners form a parallelogram with one
-//     colour is cut into pieces along a grid of kTile design units: pieces over fully
-//     clear texels are left out where the blend leaves the target unchanged for alpha 0,
-//     pieces over fully opaque texels are drawn without blending where the blend gives the
-//     source colour for alpha 1 (DrawBatch::opaque), the rest is drawn as before;
-//   - whatever lies wholly under an opaque grid-aligned piece drawn later, outside any
-//     clipping region, is left out.
-// The pieces sample the same texels at the same points as the whole quad; the GPU's
+//     colour is cut into cells along a grid of kTile design units (the design grid where
+//     it is axis-aligned, its own sides where it is turned): cells over fully clear texels
+//     are left out where the blend leaves the target unchanged for alpha 0 (in a stencil
+//     mask, where the alpha test drops them), cells over fully opaque texels are drawn
+//     without blending where the blend gives the source colour for alpha 1
+//     (DrawBatch::opaque), the rest is drawn as before;
+//   - whatever lies wholly on grid tiles that the opaque cells of a quad drawn later,
+//     outside any clipping region, cover is left out;
+//   - a clipping mask that is one opaque axis-aligned rectangle is marked as such
+//     (DrawBatch::maskIsRect), and a mask's opaque grid cells as rectangles
+//     (DrawBatch::rectangles), for the renderer to set them without drawing.
+// The cells sample the same texels at the same points as the whole quad; the GPU's
 // interpolation across smaller triangles can round a colour differently by a level.
 #pragma once
 
