@@ -134,12 +134,12 @@ struct GLRenderer::Impl {
     std::vector<Rect> dirty;
     std::vector<GLRenderer::PixelRect> dirtyPixels;
 
-    // The bounds (design units) of the vertices that command `c` of `queue` draws.
-    static bool bounds(const DrawCommand& c, const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices,
-                       Rect& out) {
+    // The bounds (design units) of the vertices that indices [first, first + count) draw.
+    static bool bounds(uint32_t first, uint32_t count, const std::vector<Vertex>& vertices,
+                       const std::vector<uint32_t>& indices, Rect& out) {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
-        for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount && k < indices.size(); ++k) {
+        for (uint32_t k = first; k < first + count && k < indices.size(); ++k) {
             if (indices[k] >= vertices.size()) continue;
             const Vertex& v = vertices[indices[k]];
             if (!any) x0 = x1 = v.x, y0 = y1 = v.y, any = true;
@@ -165,9 +165,9 @@ struct GLRenderer::Impl {
         const auto& vertices = queue.vertices();
         const auto& indices = queue.indices();
         const Rect area(0.f, 0.f, design.width, design.height);
-        auto add = [&](const DrawCommand& c, const std::vector<Vertex>& v, const std::vector<uint32_t>& i) {
+        auto add = [&](uint32_t first, uint32_t count, const std::vector<Vertex>& v, const std::vector<uint32_t>& i) {
             Rect r;
-            if (!bounds(c, v, i, r)) return;
+            if (!bounds(first, count, v, i, r)) return;
             const float x0 = std::max(r.origin.x, 0.f), y0 = std::max(r.origin.y, 0.f);
             const float x1 = std::min(r.origin.x + r.size.width, area.size.width);
             const float y1 = std::min(r.origin.y + r.size.height, area.size.height);
@@ -190,14 +190,24 @@ struct GLRenderer::Impl {
             bool same = a.shader == b.shader && a.blend == b.blend && a.texture == b.texture && a.globalZ == b.globalZ &&
                         a.alphaThreshold == b.alphaThreshold && a.quads == b.quads && a.indexCount == b.indexCount &&
                         a.firstIndex + a.indexCount <= l.indices.size() && b.firstIndex + b.indexCount <= indices.size();
-            for (uint32_t k = 0; same && k < b.indexCount; ++k) {
-                const uint32_t ia = l.indices[a.firstIndex + k], ib = indices[b.firstIndex + k];
-                same = ia < l.vertices.size() && ib < vertices.size() &&
-                       std::memcmp(&l.vertices[ia], &vertices[ib], sizeof(Vertex)) == 0;
+            if (!same) {
+                add(a.firstIndex, a.indexCount, l.vertices, l.indices);
+                add(b.firstIndex, b.indexCount, vertices, indices);
+                continue;
             }
-            if (same) continue;
-            add(a, l.vertices, l.indices);
-            add(b, vertices, indices);
+            // The same triangles in number: only those that moved or changed, old and new.
+            for (uint32_t k = 0; k < b.indexCount; k += 3) {
+                const uint32_t n3 = std::min(3u, b.indexCount - k);
+                bool triangleSame = true;
+                for (uint32_t j = k; triangleSame && j < k + n3; ++j) {
+                    const uint32_t ia = l.indices[a.firstIndex + j], ib = indices[b.firstIndex + j];
+                    triangleSame = ia < l.vertices.size() && ib < vertices.size() &&
+                                   std::memcmp(&l.vertices[ia], &vertices[ib], sizeof(Vertex)) == 0;
+                }
+                if (triangleSame) continue;
+                add(a.firstIndex + k, n3, l.vertices, l.indices);
+                add(b.firstIndex + k, n3, vertices, indices);
+            }
         }
         return true;
     }
@@ -394,6 +404,7 @@ struct GLRenderer::Impl {
         return true;
     }
     std::vector<GLRenderer::PixelRect> rectScratch;
+    std::vector<uint8_t> masked;  // per batch of the frame: a mask set without drawing
     // A rectangle mask's shape: left out, the scissor stands for it.
     bool skippingRectMask() const { return writingStencil() && levels.back().scissor; }
     bool skippingIgnoredStencil() const { return !ignored.empty() && !ignored.back(); }
@@ -610,27 +621,36 @@ GLRenderer::Drawn GLRenderer::renderChanges(const RenderQueue& queue, int width,
     return Drawn::Whole;
 }
 
-// Rectangles that overlap or touch become their bounding box; more than kMaxDirtyRects
-// become one.
+// Rectangles that overlap or touch become their bounding box; then, while there are more
+// than kMaxDirtyRects, the two whose bounding box adds the least area become it.
 void GLRenderer::mergeRects(std::vector<PixelRect>& rects) {
+    auto unite = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    auto area = [](const PixelRect& r) { return (long long)(r.x1 - r.x0) * (r.y1 - r.y0); };
     bool merged = true;
     while (merged) {
         merged = false;
         for (size_t i = 0; i < rects.size() && !merged; ++i)
             for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                PixelRect& a = rects[i];
+                const PixelRect& a = rects[i];
                 const PixelRect& b = rects[j];
                 if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) continue;
-                a = PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                rects[i] = unite(a, b);
                 rects.erase(rects.begin() + long(j));
                 merged = true;
             }
     }
-    if (rects.size() > kMaxDirtyRects) {
-        PixelRect all = rects.front();
-        for (const PixelRect& r : rects)
-            all = PixelRect{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
-        rects.assign(1, all);
+    while (rects.size() > kMaxDirtyRects) {
+        size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const long long grows = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                if (best < 0 || grows < best) best = grows, bi = i, bj = j;
+            }
+        rects[bi] = unite(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + long(bj));
     }
 }
 
@@ -719,6 +739,9 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
     glActiveTexture(GL_TEXTURE0);
     double coveredArea = 0.;
     size_t triangles = 0;
+    double maskArea = 0.;  // of the mask batches set without drawing
+    std::vector<uint8_t>& masked = d.masked;
+    masked.assign(d.list.batches().size(), 0);
 
     // One pass over the batches, inside the scissor set; with `only` (design units), the
     // batches that cannot reach it are left out.
@@ -737,7 +760,16 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
                 d.marker(b);
                 continue;
             }
-            if (d.skippingIgnoredStencil() || d.skippingRectMask()) continue;
+            if (d.skippingIgnoredStencil()) continue;
+            const size_t index = size_t(&b - d.list.batches().data());
+            const bool stencilWrite = d.writingStencil();
+            // A rectangle mask's shape is left out (a scissor stands for it); the opaque
+            // rectangles of another mask set their bits by a clear each, without drawing.
+            if (d.skippingRectMask() || (stencilWrite && b.opaque && b.rectangles && d.clearMaskRects(b))) {
+                maskArea += masked[index] ? 0. : b.area;
+                masked[index] = 1;
+                continue;
+            }
             if (only && (b.bounds.origin.x >= only->origin.x + only->size.width ||
                          b.bounds.origin.x + b.bounds.size.width <= only->origin.x ||
                          b.bounds.origin.y >= only->origin.y + only->size.height ||
@@ -753,9 +785,6 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
                 }
                 if (!tex) continue;  // too large or empty: drawn as nothing
             }
-            const bool stencilWrite = d.writingStencil();
-            // Opaque rectangles of a mask set their bits by a clear each, without drawing.
-            if (stencilWrite && b.opaque && b.rectangles && d.clearMaskRects(b)) continue;
             const float threshold = stencilWrite ? d.levels.back().threshold : 1.f;
             const bool alphaTest = stencilWrite && threshold < 1.f;
             const Program& p = d.programs[int(b.shader)][alphaTest ? 1 : 0];
@@ -815,7 +844,7 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
         size_t all = 0;
         for (const DrawBatch& b : d.list.batches()) all += b.indexCount / 3;
         d.last.quads = all / 2;
-        d.last.fill = d.list.fill();
+        d.last.fill = d.list.fill() - maskArea / (double(designSize.width) * designSize.height);
     }
 
     glDisable(GL_SCISSOR_TEST);
