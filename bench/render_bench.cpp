@@ -56,6 +56,7 @@ void runFrames(benchmark::State& state, bool oneSheet) {
     GLRenderer* renderer = view->getRenderer();
     renderer->finish();
     for (auto _ : state) {
+        renderer->forgetLastFrame();  // the sprites stand still: draw them again all the same
         driver.step(1);
         renderer->finish();
     }

@@ -69,10 +69,15 @@
 //        course, the wheel's prize) is the same on every run that gives the same commands
 //   stats | stats reset
 //        "ok frames=N wall_max=… wall_p99=… logic_max=… logic_p99=… draw_max=… draw_p99=…
-//        draw_skipped=K" since the start or the last reset: frames run, and the longest and
-//        the 99th-percentile time in milliseconds of the whole frame (wall clock), of its
-//        logic and of its drawing (frames that drew), and K of the N that skipped their
-//        drawing (--no-draw)
+//        draw_calls_max=N draw_calls_p99=N binds_max=N binds_p99=N quads_max=N quads_p99=N
+//        fill_max=F fill_p99=F unchanged=N draw_skipped=K"
+//        since the start or the last reset: frames run, and the longest and the 99th-
+//        percentile time in milliseconds of the whole frame (wall clock), of its logic and
+//        of its drawing (frames that drew); of the frames the GPU drew, the longest and 99th
+//        percentile of their draw calls, texture binds, quads and fill ratio (the pixels
+//        their quads cover inside the screen over the screen's pixels); how many frames were
+//        not drawn again because they equalled the one before; and K of the N that skipped
+//        their drawing (--no-draw)
 //   ads PROFILE | ads report viewed|clicked|canceled|closed|banner|loaded
 //        profiles: fill, nofill, cancel, click, manual (ads load at once and a shown ad
 //        reports nothing until "ads report ...")

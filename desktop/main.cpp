@@ -21,6 +21,7 @@
 #include "progression/StartGame.h"
 #include "android/main.h"
 #include "desktop/Automation.h"
+#include "desktop/FramePacer.h"
 #include "desktop/LineInput.h"
 #include "desktop/MonkeyRun.h"
 #include "desktop/MonkeySupervisor.h"
@@ -145,11 +146,22 @@ void answer(const std::string& text) {
 void drawFrame(float dt, Automation* automation) {
     Director* d = Director::getInstance();
     const unsigned framesBefore = d->getTotalFrames();
+    GLView* view = d->getOpenGLView();
+    const uint64_t drawnBefore = view ? view->getFramesDrawn() : 0;
+    const uint64_t unchangedBefore = view ? view->getFramesUnchanged() : 0;
     const auto start = std::chrono::steady_clock::now();
     d->drawScene(dt);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (automation && d->getTotalFrames() != framesBefore)
         automation->frameStats().add(wall, d->getLastLogicSeconds(), d->getLastDrawSeconds(), !d->isDrawingSkipped());
+    if (automation && view && view == d->getOpenGLView()) {
+        if (view->getFramesDrawn() != drawnBefore) {
+            const FrameCost cost = view->getLastFrameCost();
+            automation->frameStats().addCost(cost.drawCalls, cost.textureBinds, cost.quads, cost.fill);
+        } else if (view->getFramesUnchanged() != unchangedBefore) {
+            automation->frameStats().addUnchanged();
+        }
+    }
 }
 
 // The answer to a line the input refused as too long: its start only.
@@ -218,14 +230,15 @@ long long realtimeNs() {
 
 // Runs headless frames in real time order until the showroom's first frame, then prints
 // the wall-clock moments (CLOCK_REALTIME, ns) of the first frame, the home page's full bar
-// and the showroom's first frame, and the longest frame of the home page, for
-// bench/startup.py to set against the process start.
+// and the showroom's first frame, the longest frame of the home page and the longest from
+// the full bar to the showroom's first frame (the garage's and the showroom's first frames),
+// for bench/startup.py to set against the process start.
 // Each frame counts its drawing: the GPU has finished it before its time is taken.
 void reportStartup() {
     Director* d = Director::getInstance();
     auto* headlessView = dynamic_cast<HeadlessGLView*>(d->getOpenGLView());
     long long firstFrame = 0, full = 0, showroom = 0;
-    double longestHomeFrameMs = 0;
+    double longestHomeFrameMs = 0, longestAfterBarMs = 0;
     bool homeShown = false;
     for (int i = 0; i < 60 * 30 && !showroom; ++i) {
         long long before = realtimeNs();
@@ -240,11 +253,14 @@ void reportStartup() {
             homeShown = true;
             longestHomeFrameMs = std::max(longestHomeFrameMs, (after - before) / 1e6);
             if (!full && home->getProgressBar() && home->getProgressBar()->getPercentage() >= 100.f) full = after;
+            // a full bar waits for the sheets, which the texture loader decodes in real time
+            if (full) std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
         // The home page hands over only at its full bar; with every sheet already in, it does
         // so in the frame the bar fills, and no frame ends on the full bar.
         if (homeShown && !full) full = after;
+        if (full) longestAfterBarMs = std::max(longestAfterBarMs, (after - before) / 1e6);
         if (dynamic_cast<StartGame*>(layer)) {
             showroom = after;
         } else if (firstFrame != after) {
@@ -252,10 +268,11 @@ void reportStartup() {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-    char report[224];
+    char report[288];
     std::snprintf(report, sizeof report,
-                  "first_frame_ns=%lld\nfull_bar_ns=%lld\nshowroom_frame_ns=%lld\nlongest_home_frame_ms=%.3f",
-                  firstFrame, full, showroom, longestHomeFrameMs);
+                  "first_frame_ns=%lld\nfull_bar_ns=%lld\nshowroom_frame_ns=%lld\nlongest_home_frame_ms=%.3f\n"
+                  "longest_after_bar_ms=%.3f",
+                  firstFrame, full, showroom, longestHomeFrameMs, longestAfterBarMs);
     answer(report);
 }
 
@@ -431,7 +448,9 @@ int main(int argc, char** argv) {
         if (!automated) ENGINE_LOG_INFO(kTag, "window mode; close the window or press Escape on the garage to quit");
         LineInput input(STDIN_FILENO);
         bool inputOpen = automated;
+        bool pending = false;  // a command waits for frames (its last frame may leave it not busy)
         using clock = std::chrono::steady_clock;
+        FramePacer pacer;
         auto last = clock::now();
         while (!automation.quitRequested() && g_answersOpen && !d->isEnding() && !stopSignal()) {
             GLView* view = d->getOpenGLView();
@@ -439,11 +458,12 @@ int main(int argc, char** argv) {
                 view->pollEvents();
                 if (view->windowShouldClose()) break;
             }
-            if (inputOpen && !automation.isBusy()) {
+            if (inputOpen && !pending) {
                 std::string line;
                 switch (input.next(line, 0)) {
                     case LineInput::Status::Line:
                         if (auto result = automation.begin(line)) answer(*result);
+                        else pending = true;
                         break;
                     case LineInput::Status::TooLong: answer(tooLongAnswer(line)); break;
                     case LineInput::Status::End: inputOpen = false; break;
@@ -456,9 +476,13 @@ int main(int argc, char** argv) {
             last = now;
             if (dt > 0.25f) dt = d->getAnimationInterval();
             drawFrame(dt, &automation);
-            if (automation.isBusy())
-                if (auto result = automation.afterFrame(dt)) answer(*result);
-            std::this_thread::sleep_until(now + std::chrono::milliseconds(16));
+            if (pending)
+                if (auto result = automation.afterFrame(dt)) {
+                    answer(*result);
+                    pending = false;
+                }
+            auto* window = dynamic_cast<SdlWindowGLView*>(d->getOpenGLView());
+            std::this_thread::sleep_until(pacer.next(clock::now(), window && window->lastFrameWaitedForRefresh()));
         }
     }
 

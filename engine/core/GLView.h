@@ -4,6 +4,8 @@
 // desktop window (engine/render, engine/platform) derive from it and draw.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,17 @@
 namespace engine {
 
 class RenderQueue;
+
+/// What drawing a frame cost: the GPU work its draw list asked for. `fill` is the area the
+/// frame's triangles cover inside the design area, each clipped to it on its own, over the
+/// design area (1.0: every pixel drawn once; overlaps count as often as they are drawn).
+struct FrameCost {
+    size_t drawCalls = 0;
+    size_t textureBinds = 0;
+    size_t quads = 0;  ///< triangles / 2
+    double fill = 0.;
+    double redrawn = 0.;  ///< the share of the screen drawn again (1: all of it; less: only what changed)
+};
 
 enum class ResolutionPolicy {
     SHOW_ALL,  ///< the whole design area is visible, aspect kept, bars fill the rest
@@ -50,6 +63,12 @@ public:
 
     /// Draws one frame's commands. The base view draws nothing.
     virtual void render(const RenderQueue& queue);
+    /// What the last drawn frame cost; all zero before the first or without a surface.
+    virtual FrameCost getLastFrameCost() const { return {}; }
+    /// Frames handed to render() that the surface drew, and those it did not draw because
+    /// they equalled the picture it already had (it showed that one again, or kept it).
+    uint64_t getFramesDrawn() const { return m_framesDrawn; }
+    uint64_t getFramesUnchanged() const { return m_framesUnchanged; }
     /// Reads the last frame back as RGBA rows top to bottom; false without a surface.
     virtual bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height);
     /// Platform events (window, mouse, keys) for the current frame. The base view has none.
@@ -70,6 +89,8 @@ protected:
     Rect m_viewport{0.f, 0.f, 1280.f, 720.f};
     float m_scaleX = 1.f;
     float m_scaleY = 1.f;
+    uint64_t m_framesDrawn = 0;
+    uint64_t m_framesUnchanged = 0;
 };
 
 }  // namespace engine

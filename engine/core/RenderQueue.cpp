@@ -6,7 +6,7 @@ namespace {
 bool sameState(const DrawCommand& a, const DrawCommand& b) {
     return a.type == DrawCommand::Type::Triangles && b.type == DrawCommand::Type::Triangles &&
            a.shader == b.shader && a.blend == b.blend && a.texture == b.texture && a.globalZ == b.globalZ &&
-           a.alphaThreshold == b.alphaThreshold;
+           a.alphaThreshold == b.alphaThreshold && a.quads == b.quads;
 }
 }  // namespace
 
@@ -43,6 +43,7 @@ void RenderQueue::addQuad(Texture2D* texture, ShaderKind shader, const BlendFunc
     cmd.globalZ = globalZ;
     cmd.firstIndex = first;
     cmd.indexCount = 6;
+    cmd.quads = true;
     appendCommand(cmd);
 }
 

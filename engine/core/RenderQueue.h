@@ -52,6 +52,7 @@ struct DrawCommand {
     float globalZ = 0.f;
     float alphaThreshold = 1.f;  ///< stencil writes: fragments with alpha <= threshold are dropped (1 = none)
     bool inverted = false;       ///< StencilApply: draw outside the mask instead of inside
+    bool quads = false;          ///< Triangles from addQuad: groups of 4 vertices and 6 indices
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
 };

@@ -13,7 +13,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/gfx/TextureCache.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/TextureAlpha.h"
 
 namespace engine {
 
@@ -87,10 +89,23 @@ struct GLRenderer::Impl {
     bool ready = false;
     Program programs[3][2];  // [shader kind][alpha test]
     GLuint vbo = 0, ibo = 0;
+    size_t vboCapacity = 0, iboCapacity = 0;  // bytes the buffers hold
+    GLuint quadVbo = 0;                       // the full-screen quad of drawFullscreen
+
+    // Fills buffer `name` with `bytes`, growing it only when it is too small (a buffer
+    // made anew each frame costs the driver an allocation and its page faults).
+    static void upload(GLenum target, GLuint name, size_t& capacity, const void* data, size_t bytes) {
+        glBindBuffer(target, name);
+        if (bytes > capacity) {
+            capacity = std::max(bytes, capacity * 2);
+            glBufferData(target, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+    }
     bool uint32Indices = false;
     int gpuMaxTexture = 0;
     int limit = 0;
-    size_t lastDrawCalls = 0;
+    FrameCost last;
 
     struct Uploaded {
         GLuint name;
@@ -103,6 +118,99 @@ struct GLRenderer::Impl {
     bool rebound = false;  // textureName bound a texture of its own (upload, filter change)
 
     DrawList list;
+    TextureAlpha alpha;
+    bool cuts = true;
+
+    // The last frame drawn, for renderChanges().
+    struct LastFrame {
+        bool valid = false;
+        std::vector<DrawCommand> commands;
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        int width = 0, height = 0;
+        Rect viewport;
+        Size design;
+    } lastFrame;
+    std::vector<Rect> dirty;
+    std::vector<GLRenderer::PixelRect> dirtyPixels;
+
+    // The bounds (design units) of the vertices that indices [first, first + count) draw.
+    static bool bounds(uint32_t first, uint32_t count, const std::vector<Vertex>& vertices,
+                       const std::vector<uint32_t>& indices, Rect& out) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool any = false;
+        for (uint32_t k = first; k < first + count && k < indices.size(); ++k) {
+            if (indices[k] >= vertices.size()) continue;
+            const Vertex& v = vertices[indices[k]];
+            if (!any) x0 = x1 = v.x, y0 = y1 = v.y, any = true;
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        out = Rect(x0, y0, x1 - x0, y1 - y0);
+        return any;
+    }
+
+    // What changed since the last frame drawn, as areas of the design space (empty: nothing):
+    // the old and new bounds of each command that differs. False when it cannot be told by
+    // area (another target, other commands, a clipping change, a texture gone or refiltered):
+    // the whole frame is drawn again.
+    bool changedAreas(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& design,
+                      std::vector<Rect>& out) const {
+        out.clear();
+        const LastFrame& l = lastFrame;
+        if (!l.valid || width != l.width || height != l.height || viewport.origin != l.viewport.origin ||
+            viewport.size != l.viewport.size || design != l.design)
+            return false;
+        const auto& commands = queue.commands();
+        if (commands.size() != l.commands.size()) return false;
+        const auto& vertices = queue.vertices();
+        const auto& indices = queue.indices();
+        const Rect area(0.f, 0.f, design.width, design.height);
+        auto add = [&](uint32_t first, uint32_t count, const std::vector<Vertex>& v, const std::vector<uint32_t>& i) {
+            Rect r;
+            if (!bounds(first, count, v, i, r)) return;
+            const float x0 = std::max(r.origin.x, 0.f), y0 = std::max(r.origin.y, 0.f);
+            const float x1 = std::min(r.origin.x + r.size.width, area.size.width);
+            const float y1 = std::min(r.origin.y + r.size.height, area.size.height);
+            if (x0 < x1 && y0 < y1) out.push_back(Rect(x0, y0, x1 - x0, y1 - y0));
+        };
+        for (size_t n = 0; n < commands.size(); ++n) {
+            const DrawCommand& a = l.commands[n];
+            const DrawCommand& b = commands[n];
+            if (a.type != b.type) return false;
+            if (a.type != DrawCommand::Type::Triangles) {
+                if (a.alphaThreshold != b.alphaThreshold || a.inverted != b.inverted || a.globalZ != b.globalZ)
+                    return false;
+                continue;
+            }
+            // A filter changed since is applied at the next draw.
+            if (b.texture) {
+                auto it = textures.find(b.texture);
+                if (it != textures.end() && it->second.filter != b.texture->getFilter()) return false;
+            }
+            bool same = a.shader == b.shader && a.blend == b.blend && a.texture == b.texture && a.globalZ == b.globalZ &&
+                        a.alphaThreshold == b.alphaThreshold && a.quads == b.quads && a.indexCount == b.indexCount &&
+                        a.firstIndex + a.indexCount <= l.indices.size() && b.firstIndex + b.indexCount <= indices.size();
+            if (!same) {
+                add(a.firstIndex, a.indexCount, l.vertices, l.indices);
+                add(b.firstIndex, b.indexCount, vertices, indices);
+                continue;
+            }
+            // The same triangles in number: only those that moved or changed, old and new.
+            for (uint32_t k = 0; k < b.indexCount; k += 3) {
+                const uint32_t n3 = std::min(3u, b.indexCount - k);
+                bool triangleSame = true;
+                for (uint32_t j = k; triangleSame && j < k + n3; ++j) {
+                    const uint32_t ia = l.indices[a.firstIndex + j], ib = indices[b.firstIndex + j];
+                    triangleSame = ia < l.vertices.size() && ib < vertices.size() &&
+                                   std::memcmp(&l.vertices[ia], &vertices[ib], sizeof(Vertex)) == 0;
+                }
+                if (triangleSame) continue;
+                add(a.firstIndex + k, n3, l.vertices, l.indices);
+                add(b.firstIndex + k, n3, vertices, indices);
+            }
+        }
+        return true;
+    }
     std::vector<uint16_t> shortIndices;
 
     // Stencil levels: per open level, its alpha threshold, inversion and phase.
@@ -110,8 +218,34 @@ struct GLRenderer::Impl {
         float threshold;
         bool inverted;
         bool applied;
+        bool scissor;          // the mask is a rectangle: a scissor stands for it
+        GLRenderer::PixelRect saved;  // the scissor before it
     };
     std::vector<Level> levels;
+    GLRenderer::PixelRect scissor{};  // the scissor in force
+    // Where the design area lies in the target, for the rectangle masks.
+    float mapX = 0.f, mapY = 0.f, scaleX = 1.f, scaleY = 1.f;
+
+    void setScissor(const GLRenderer::PixelRect& r) {
+        scissor = r;
+        glScissor(r.x0, r.y0, std::max(r.x1 - r.x0, 0), std::max(r.y1 - r.y0, 0));
+    }
+
+    // The pixels a rectangle of the design area covers (those whose centres it holds), unless
+    // an edge passes through a row or column of centres, where the rule that decides
+    // whether a centre on an edge is covered would matter.
+    bool pixelsOf(const Rect& r, GLRenderer::PixelRect& out) const {
+        const float e[4] = {mapX + r.origin.x * scaleX, mapY + r.origin.y * scaleY,
+                            mapX + (r.origin.x + r.size.width) * scaleX, mapY + (r.origin.y + r.size.height) * scaleY};
+        int p[4];
+        for (int i = 0; i < 4; ++i) {
+            const float c = e[i] - 0.5f;
+            if (std::abs(c - std::round(c)) < 1e-3f) return false;
+            p[i] = int(std::ceil(c));
+        }
+        out = GLRenderer::PixelRect{p[0], p[1], p[2], p[3]};
+        return true;
+    }
     // Levels opened past kMaxStencilLevels are ignored: their stencil shapes are skipped
     // and their content is clipped by the levels that exist. Per ignored level: applied yet.
     std::vector<bool> ignored;
@@ -127,6 +261,10 @@ struct GLRenderer::Impl {
     static void onTextureDestroyed(Texture2D* texture) {
         for (Impl* r : liveRenderers()) {
             r->tooLarge.erase(texture);
+            r->alpha.forget(texture);
+            r->list.forgetCuts();
+            // Another texture may come at the same address with other pixels.
+            r->lastFrame.valid = false;
             auto it = r->textures.find(texture);
             if (it == r->textures.end()) continue;
             r->pendingDeletes.push_back(it->second.name);
@@ -201,7 +339,7 @@ struct GLRenderer::Impl {
     void applyStencilTest() {
         GLuint ref = 0, mask = 0;
         for (size_t i = 0; i < levels.size(); ++i) {
-            if (!levels[i].applied) continue;
+            if (!levels[i].applied || levels[i].scissor) continue;
             GLuint bit = 1u << i;
             mask |= bit;
             if (!levels[i].inverted) ref |= bit;
@@ -210,14 +348,16 @@ struct GLRenderer::Impl {
     }
 
     void setStencilState() {
-        if (levels.empty()) {
+        const bool anyStencil =
+            std::any_of(levels.begin(), levels.end(), [](const Level& l) { return !l.scissor; });
+        if (!anyStencil) {
             glDisable(GL_STENCIL_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             return;
         }
         glEnable(GL_STENCIL_TEST);
         const Level& top = levels.back();
-        if (!top.applied) {
+        if (!top.applied && !top.scissor) {
             // Writing the innermost mask: every fragment that survives the alpha test sets its bit.
             GLuint bit = 1u << (levels.size() - 1);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -233,6 +373,40 @@ struct GLRenderer::Impl {
     }
 
     bool writingStencil() const { return !levels.empty() && !levels.back().applied; }
+
+    // Sets the innermost level's bit over each quad of `b` (axis-aligned rectangles of the
+    // list) with a scissored stencil clear. False, having done nothing, when a rectangle's
+    // edge passes through pixel centres (the shape must then be drawn).
+    bool clearMaskRects(const DrawBatch& b) {
+        const auto& v = list.vertices();
+        const auto& idx = list.indices();
+        rectScratch.clear();
+        for (uint32_t k = b.firstIndex; k + 6 <= b.firstIndex + b.indexCount; k += 6) {
+            const Vertex& bl = v[idx[k]];
+            const Vertex& tr = v[idx[k + 5]];
+            const Rect r(std::min(bl.x, tr.x), std::min(bl.y, tr.y), std::abs(tr.x - bl.x), std::abs(tr.y - bl.y));
+            GLRenderer::PixelRect p;
+            if (!pixelsOf(r, p)) return false;
+            p = GLRenderer::PixelRect{std::max(p.x0, scissor.x0), std::max(p.y0, scissor.y0), std::min(p.x1, scissor.x1),
+                                      std::min(p.y1, scissor.y1)};
+            if (p.x0 < p.x1 && p.y0 < p.y1) rectScratch.push_back(p);
+        }
+        const GLRenderer::PixelRect saved = scissor;
+        const GLuint bit = 1u << (levels.size() - 1);
+        glStencilMask(bit);
+        glClearStencil(GLint(bit));
+        for (const GLRenderer::PixelRect& p : rectScratch) {
+            setScissor(p);
+            glClear(GL_STENCIL_BUFFER_BIT);
+        }
+        glClearStencil(0);
+        setScissor(saved);
+        return true;
+    }
+    std::vector<GLRenderer::PixelRect> rectScratch;
+    std::vector<uint8_t> masked;  // per batch of the frame: a mask set without drawing
+    // A rectangle mask's shape: left out, the scissor stands for it.
+    bool skippingRectMask() const { return writingStencil() && levels.back().scissor; }
     bool skippingIgnoredStencil() const { return !ignored.empty() && !ignored.back(); }
 
     void marker(const DrawBatch& b) {
@@ -246,7 +420,16 @@ struct GLRenderer::Impl {
                     ignored.push_back(false);
                     return;
                 }
-                levels.push_back(Level{b.alphaThreshold, b.inverted, false});
+                if (b.maskIsRect && !b.inverted) {
+                    GLRenderer::PixelRect r;
+                    if (pixelsOf(b.maskRect, r)) {
+                        levels.push_back(Level{b.alphaThreshold, false, false, true, scissor});
+                        setScissor(GLRenderer::PixelRect{std::max(r.x0, scissor.x0), std::max(r.y0, scissor.y0),
+                                                         std::min(r.x1, scissor.x1), std::min(r.y1, scissor.y1)});
+                        break;
+                    }
+                }
+                levels.push_back(Level{b.alphaThreshold, b.inverted, false, false, {}});
                 // Clear this level's bit plane before writing it.
                 glEnable(GL_STENCIL_TEST);
                 glStencilMask(1u << (levels.size() - 1));
@@ -265,7 +448,10 @@ struct GLRenderer::Impl {
                     ignored.pop_back();
                     return;
                 }
-                if (!levels.empty()) levels.pop_back();
+                if (!levels.empty()) {
+                    if (levels.back().scissor) setScissor(levels.back().saved);
+                    levels.pop_back();
+                }
                 break;
             case DrawCommand::Type::Triangles:
                 return;
@@ -321,6 +507,16 @@ bool GLRenderer::init() {
     glDeleteShader(vs);
     glGenBuffers(1, &d.vbo);
     glGenBuffers(1, &d.ibo);
+    glGenBuffers(1, &d.quadVbo);
+    d.vboCapacity = d.iboCapacity = 0;
+    const Vertex quad[4] = {
+        {-1.f, -1.f, 0.f, 0.f, 255, 255, 255, 255},
+        {1.f, -1.f, 1.f, 0.f, 255, 255, 255, 255},
+        {-1.f, 1.f, 0.f, 1.f, 255, 255, 255, 255},
+        {1.f, 1.f, 1.f, 1.f, 255, 255, 255, 255},
+    };
+    glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d.gpuMaxTexture);
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     d.uint32Indices = ext && std::strstr(ext, "GL_OES_element_index_uint");
@@ -335,13 +531,47 @@ bool GLRenderer::init() {
 bool GLRenderer::isReady() const { return m_impl->ready; }
 
 int GLRenderer::getMaxTextureSize() const { return m_impl->maxTexture(); }
-void GLRenderer::setTextureSizeLimit(int pixels) { m_impl->limit = std::max(pixels, 0); }
+void GLRenderer::setTextureSizeLimit(int pixels) {
+    m_impl->limit = std::max(pixels, 0);
+    m_impl->lastFrame.valid = false;
+}
+void GLRenderer::setOverdrawCuts(bool on) {
+    if (on != m_impl->cuts) m_impl->lastFrame.valid = false;
+    m_impl->cuts = on;
+}
+bool GLRenderer::getOverdrawCuts() const { return m_impl->cuts; }
 void GLRenderer::finish() {
     if (m_impl->ready) glFinish();
 }
 
-size_t GLRenderer::getLastDrawCalls() const { return m_impl->lastDrawCalls; }
+size_t GLRenderer::getLastDrawCalls() const { return m_impl->last.drawCalls; }
+FrameCost GLRenderer::getLastFrameCost() const { return m_impl->last; }
 size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
+
+static_assert(sizeof(Vertex) == 5 * 4, "vertices are compared byte by byte: no padding");
+
+void GLRenderer::forgetLastFrame() { m_impl->lastFrame.valid = false; }
+
+bool GLRenderer::prepareAhead(std::chrono::steady_clock::time_point deadline) {
+    Impl& d = *m_impl;
+    if (!d.ready) return true;
+    bool done = true;
+    TextureCache::getInstance()->forEachTexture([&](Texture2D* texture) {
+        if (!done || !texture->getPixels()) return;
+        const bool uploaded = d.textures.count(texture) || d.tooLarge.count(texture);
+        if (uploaded && d.alpha.isPrepared(texture)) return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            done = false;  // the rest in a later frame
+            return;
+        }
+        if (!uploaded) {
+            d.textureName(texture);
+            d.rebound = false;  // no frame's binding to keep track of here
+        }
+        d.alpha.prepare(texture);
+    });
+    return done;
+}
 
 bool GLRenderer::prepareTexture(Texture2D* texture) {
     if (!texture || !m_impl->ready) return false;
@@ -350,32 +580,131 @@ bool GLRenderer::prepareTexture(Texture2D* texture) {
 
 void GLRenderer::render(const RenderQueue& queue, int width, int height, const Rect& viewport,
                         const Size& designSize) {
+    draw(queue, width, height, viewport, designSize, nullptr);
+}
+
+GLRenderer::Drawn GLRenderer::renderChanges(const RenderQueue& queue, int width, int height, const Rect& viewport,
+                                            const Size& designSize) {
+    Impl& d = *m_impl;
+    if (!d.ready || width <= 0 || height <= 0) return Drawn::Unchanged;
+    std::vector<Rect>& dirty = d.dirty;
+    if (d.changedAreas(queue, width, height, viewport, designSize, dirty)) {
+        if (dirty.empty()) return Drawn::Unchanged;
+        // Target pixels (GL counts from the bottom), a pixel more on each side for the
+        // pixels a shape's edge only grazes.
+        const float sx = viewport.size.width / designSize.width, sy = viewport.size.height / designSize.height;
+        const float vy = float(height) - viewport.origin.y - viewport.size.height;
+        std::vector<PixelRect>& rects = d.dirtyPixels;
+        rects.clear();
+        const int vx0 = int(std::lround(viewport.origin.x)), vy0 = int(std::lround(vy));
+        const int vx1 = vx0 + int(std::lround(viewport.size.width)), vy1 = vy0 + int(std::lround(viewport.size.height));
+        for (const Rect& r : dirty) {
+            PixelRect p;
+            p.x0 = std::max(int(std::floor(viewport.origin.x + r.origin.x * sx)) - 1, vx0);
+            p.y0 = std::max(int(std::floor(vy + r.origin.y * sy)) - 1, vy0);
+            p.x1 = std::min(int(std::ceil(viewport.origin.x + (r.origin.x + r.size.width) * sx)) + 1, vx1);
+            p.y1 = std::min(int(std::ceil(vy + (r.origin.y + r.size.height) * sy)) + 1, vy1);
+            if (p.x0 < p.x1 && p.y0 < p.y1) rects.push_back(p);
+        }
+        mergeRects(rects);
+        long long area = 0;
+        for (const PixelRect& p : rects) area += (long long)(p.x1 - p.x0) * (p.y1 - p.y0);
+        // Past half the screen, one pass over the whole of it costs less than several.
+        if (area * 2 < (long long)(vx1 - vx0) * (vy1 - vy0)) {
+            draw(queue, width, height, viewport, designSize, &rects);
+            d.last.redrawn = double(area) / (double(vx1 - vx0) * (vy1 - vy0));
+            return rects.empty() ? Drawn::Unchanged : Drawn::Partly;
+        }
+    }
+    draw(queue, width, height, viewport, designSize, nullptr);
+    d.dirtyPixels.clear();
+    return Drawn::Whole;
+}
+
+// Rectangles that overlap or touch become their bounding box; then, while there are more
+// than kMaxDirtyRects, the two whose bounding box adds the least area become it.
+void GLRenderer::mergeRects(std::vector<PixelRect>& rects) {
+    auto unite = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    auto area = [](const PixelRect& r) { return (long long)(r.x1 - r.x0) * (r.y1 - r.y0); };
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
+                const PixelRect& a = rects[i];
+                const PixelRect& b = rects[j];
+                if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) continue;
+                rects[i] = unite(a, b);
+                rects.erase(rects.begin() + long(j));
+                merged = true;
+            }
+    }
+    while (rects.size() > kMaxDirtyRects) {
+        size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const long long grows = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                if (best < 0 || grows < best) best = grows, bi = i, bj = j;
+            }
+        rects[bi] = unite(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + long(bj));
+    }
+}
+
+void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,
+                      const std::vector<PixelRect>* rects) {
     Impl& d = *m_impl;
     if (!d.ready || width <= 0 || height <= 0) return;
     d.flushDeletes();
-
-    // Whole target black (the bars), then only the design area is drawn.
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0xFF);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     const int vx = int(std::lround(viewport.origin.x));
     const int vw = int(std::lround(viewport.size.width));
     const int vh = int(std::lround(viewport.size.height));
     const int vy = height - int(std::lround(viewport.origin.y)) - vh;  // GL counts from the bottom
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClearStencil(0);
+    if (!rects) {
+        // Whole target black (the bars), then only the design area is drawn.
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
 
-    d.list.build(queue);
-    d.lastDrawCalls = 0;
-    const auto& vertices = queue.vertices();
+    Impl::LastFrame& last = d.lastFrame;
+    last.commands = queue.commands();
+    last.vertices = queue.vertices();
+    last.indices = queue.indices();
+    last.width = width;
+    last.height = height;
+    last.viewport = viewport;
+    last.design = designSize;
+    last.valid = true;
+
+    d.list.build(queue, designSize, d.cuts ? &d.alpha : nullptr);
+    d.last = FrameCost{};
+    d.last.redrawn = 1.;
+    const auto& vertices = d.list.vertices();
     const auto& indices = d.list.indices();
-    if (d.list.batches().empty() || vertices.empty()) return;
+    auto clearAreas = [&] {
+        // Only what is drawn again is cleared (a partial frame keeps the rest).
+        if (!rects) return;
+        for (const PixelRect& r : *rects) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+    };
+    if (d.list.batches().empty() || vertices.empty()) {
+        clearAreas();
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
 
     const void* indexData = indices.data();
     GLenum indexType = GL_UNSIGNED_INT;
@@ -386,6 +715,8 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
                 ENGINE_LOG_ERROR("render", "frame of %zu vertices needs 32-bit indices, which this GPU lacks",
                                  vertices.size());
             d.warnedIndices = true;
+            clearAreas();
+            glDisable(GL_SCISSOR_TEST);
             return;
         }
         d.shortIndices.assign(indices.begin(), indices.end());
@@ -394,10 +725,8 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
         indexSize = sizeof(uint16_t);
     }
 
-    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * indexSize), indexData, GL_STREAM_DRAW);
+    d.upload(GL_ARRAY_BUFFER, d.vbo, d.vboCapacity, vertices.data(), vertices.size() * sizeof(Vertex));
+    d.upload(GL_ELEMENT_ARRAY_BUFFER, d.ibo, d.iboCapacity, indexData, indices.size() * indexSize);
     glEnableVertexAttribArray(kAttrPos);
     glEnableVertexAttribArray(kAttrUv);
     glEnableVertexAttribArray(kAttrColor);
@@ -407,77 +736,132 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
                           reinterpret_cast<void*>(offsetof(Vertex, r)));
 
     const float proj[4] = {2.f / designSize.width, 2.f / designSize.height, -1.f, -1.f};
-    glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
-    d.levels.clear();
-    d.ignored.clear();
-    d.setStencilState();
+    double coveredArea = 0.;
+    size_t triangles = 0;
+    double maskArea = 0.;  // of the mask batches set without drawing
+    std::vector<uint8_t>& masked = d.masked;
+    masked.assign(d.list.batches().size(), 0);
 
-    const Program* current = nullptr;
-    float currentThreshold = -1.f;
-    BlendFunc currentBlend{0, 0};
-    GLuint currentTexture = ~0u;
-    for (const DrawBatch& b : d.list.batches()) {
-        if (b.type != DrawCommand::Type::Triangles) {
-            d.marker(b);
-            continue;
-        }
-        if (d.skippingIgnoredStencil()) continue;
-        GLuint tex = 0;
-        if (b.shader != ShaderKind::Solid) {
-            if (!b.texture) continue;
-            tex = d.textureName(b.texture);
-            if (d.rebound) {
-                currentTexture = ~0u;  // the binding changed behind the loop's back
-                d.rebound = false;
+    // One pass over the batches, inside the scissor set; with `only` (design units), the
+    // batches that cannot reach it are left out.
+    auto pass = [&](const Rect* only) {
+        glEnable(GL_BLEND);
+        d.levels.clear();
+        d.ignored.clear();
+        d.setStencilState();
+        const Program* current = nullptr;
+        float currentThreshold = -1.f;
+        BlendFunc currentBlend{0, 0};
+        bool blendingOff = false;
+        GLuint currentTexture = ~0u;
+        for (const DrawBatch& b : d.list.batches()) {
+            if (b.type != DrawCommand::Type::Triangles) {
+                d.marker(b);
+                continue;
             }
-            if (!tex) continue;  // too large or empty: drawn as nothing
+            if (d.skippingIgnoredStencil()) continue;
+            const size_t index = size_t(&b - d.list.batches().data());
+            const bool stencilWrite = d.writingStencil();
+            // A rectangle mask's shape is left out (a scissor stands for it); the opaque
+            // rectangles of another mask set their bits by a clear each, without drawing.
+            if (d.skippingRectMask() || (stencilWrite && b.opaque && b.rectangles && d.clearMaskRects(b))) {
+                maskArea += masked[index] ? 0. : b.area;
+                masked[index] = 1;
+                continue;
+            }
+            if (only && (b.bounds.origin.x >= only->origin.x + only->size.width ||
+                         b.bounds.origin.x + b.bounds.size.width <= only->origin.x ||
+                         b.bounds.origin.y >= only->origin.y + only->size.height ||
+                         b.bounds.origin.y + b.bounds.size.height <= only->origin.y))
+                continue;
+            GLuint tex = 0;
+            if (b.shader != ShaderKind::Solid) {
+                if (!b.texture) continue;
+                tex = d.textureName(b.texture);
+                if (d.rebound) {
+                    currentTexture = ~0u;  // the binding changed behind the loop's back
+                    d.rebound = false;
+                }
+                if (!tex) continue;  // too large or empty: drawn as nothing
+            }
+            const float threshold = stencilWrite ? d.levels.back().threshold : 1.f;
+            const bool alphaTest = stencilWrite && threshold < 1.f;
+            const Program& p = d.programs[int(b.shader)][alphaTest ? 1 : 0];
+            if (&p != current || threshold != currentThreshold) {
+                d.useProgram(p, proj, threshold);
+                current = &p;
+                currentThreshold = threshold;
+            }
+            if (b.opaque != blendingOff) {
+                if (b.opaque) glDisable(GL_BLEND);
+                else glEnable(GL_BLEND);
+                blendingOff = b.opaque;
+            }
+            if (!b.opaque && b.blend != currentBlend) {
+                // The framebuffer's alpha stays opaque: alpha is always blended over.
+                glBlendFuncSeparate(b.blend.src, b.blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                currentBlend = b.blend;
+            }
+            if (tex && tex != currentTexture) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                currentTexture = tex;
+                ++d.last.textureBinds;
+            }
+            glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
+                           reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
+            ++d.last.drawCalls;
+            triangles += b.indexCount / 3;
+            coveredArea += b.area;
         }
-        const bool stencilWrite = d.writingStencil();
-        const float threshold = stencilWrite ? d.levels.back().threshold : 1.f;
-        const bool alphaTest = stencilWrite && threshold < 1.f;
-        const Program& p = d.programs[int(b.shader)][alphaTest ? 1 : 0];
-        if (&p != current || threshold != currentThreshold) {
-            d.useProgram(p, proj, threshold);
-            current = &p;
-            currentThreshold = threshold;
+        d.levels.clear();
+        d.setStencilState();
+        glStencilMask(0xFF);
+    };
+    d.mapX = float(vx);
+    d.mapY = float(vy);
+    d.scaleX = float(vw) / designSize.width;
+    d.scaleY = float(vh) / designSize.height;
+    if (!rects) {
+        d.setScissor(PixelRect{vx, vy, vx + vw, vy + vh});
+        pass(nullptr);
+    } else {
+        const float kx = designSize.width / float(vw), ky = designSize.height / float(vh);
+        for (const PixelRect& r : *rects) {
+            d.setScissor(r);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            const Rect area(float(r.x0 - vx) * kx, float(r.y0 - vy) * ky, float(r.x1 - r.x0) * kx, float(r.y1 - r.y0) * ky);
+            pass(&area);
         }
-        if (b.blend != currentBlend) {
-            // The framebuffer's alpha stays opaque: alpha is always blended over.
-            glBlendFuncSeparate(b.blend.src, b.blend.dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            currentBlend = b.blend;
-        }
-        if (tex && tex != currentTexture) {
-            glBindTexture(GL_TEXTURE_2D, tex);
-            currentTexture = tex;
-        }
-        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
-                       reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
-        ++d.lastDrawCalls;
+    }
+    // The frame's own figures, however many passes drew which of it (the calls and binds
+    // are those made).
+    if (!rects) {
+        d.last.quads = triangles / 2;
+        d.last.fill = coveredArea / (double(designSize.width) * designSize.height);
+    } else {
+        size_t all = 0;
+        for (const DrawBatch& b : d.list.batches()) all += b.indexCount / 3;
+        d.last.quads = all / 2;
+        d.last.fill = d.list.fill() - maskArea / (double(designSize.width) * designSize.height);
     }
 
-    d.levels.clear();
-    d.setStencilState();
-    glStencilMask(0xFF);
     glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
 }
 
-void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height) {
+const std::vector<GLRenderer::PixelRect>& GLRenderer::getLastDirtyRects() const { return m_impl->dirtyPixels; }
+
+void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height, const std::vector<PixelRect>* rects) {
     Impl& d = *m_impl;
     if (!d.ready) return;
-    const Vertex quad[4] = {
-        {-1.f, -1.f, 0.f, 0.f, 255, 255, 255, 255},
-        {1.f, -1.f, 1.f, 0.f, 255, 255, 255, 255},
-        {-1.f, 1.f, 0.f, 1.f, 255, 255, 255, 255},
-        {1.f, 1.f, 1.f, 1.f, 255, 255, 255, 255},
-    };
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(kAttrPos);
     glEnableVertexAttribArray(kAttrUv);
@@ -490,7 +874,16 @@ void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height) {
     d.useProgram(d.programs[int(ShaderKind::Textured)][0], identity, 1.f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, glTexture);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (!rects) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& r : *rects) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
     glEnable(GL_BLEND);
 }
 

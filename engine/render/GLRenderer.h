@@ -12,10 +12,13 @@
 // bookkeeping; the surfaces (HeadlessGLView, SdlWindowGLView) make theirs current first.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/core/GLView.h"
 #include "engine/core/RenderQueue.h"
 
 namespace engine {
@@ -29,33 +32,75 @@ public:
     GLRenderer(const GLRenderer&) = delete;
     GLRenderer& operator=(const GLRenderer&) = delete;
 
+    /// A rectangle of target pixels, GL's (rows from the bottom): [x0, x1) x [y0, y1).
+    struct PixelRect {
+        int x0, y0, x1, y1;
+    };
+
     /// Compiles the shaders and makes the buffers; false (logged) when the context cannot.
     bool init();
     bool isReady() const;
 
     /// Draws `queue` into the bound framebuffer of `width` by `height` pixels; `viewport` is
     /// where the design area goes, in pixels from the top-left (GLView::getViewportRect()).
+    /// Always draws all, and remembers the frame for renderChanges().
     void render(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize);
+    /// What renderChanges() did.
+    enum class Drawn { Unchanged, Partly, Whole };
+    /// Draws `queue` as render() does where it differs from the last frame drawn into the
+    /// same target, which keeps the rest: nothing when the commands (textures, shaders,
+    /// blends, clipping), vertices (positions, texture coordinates, colours) and indices are
+    /// the same, the same size and viewport, no texture destroyed, no filter or drawing mode
+    /// changed since (texture pixels never change once made); only the areas of the commands
+    /// that changed (old and new place, at most kMaxDirtyRects rectangles under half the
+    /// screen, each cleared and drawn with the whole list under a scissor) when the commands
+    /// are the same but for their vertices or textures; else all of it.
+    Drawn renderChanges(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize);
+    static constexpr size_t kMaxDirtyRects = 8;
+    /// Makes the next renderChanges() draw all (the surface lost or remade its picture).
+    void forgetLastFrame();
+
     /// Draws a GL texture over the whole bound framebuffer, its first row at the bottom
-    /// (used to show an offscreen frame in a window).
-    void drawFullscreen(unsigned glTexture, int width, int height);
+    /// (used to show an offscreen frame in a window); with `rects`, only inside them.
+    void drawFullscreen(unsigned glTexture, int width, int height, const std::vector<PixelRect>* rects = nullptr);
+    /// Where the last renderChanges() drew when it drew Partly.
+    const std::vector<PixelRect>& getLastDirtyRects() const;
 
     /// Uploads the texture now if it is not yet; false when it cannot be drawn (too large).
     bool prepareTexture(Texture2D* texture);
+    /// Readies textures of the texture cache ahead of the frames that draw them, one after
+    /// another until `deadline`: uploads them and reads where their pictures are clear or
+    /// opaque (the overdraw cuts). The surfaces call it after each frame with what is left
+    /// of a few milliseconds, so that pictures loaded during a loading bar are on the GPU
+    /// before the first frame that shows them. True when none is left to ready.
+    bool prepareAhead(std::chrono::steady_clock::time_point deadline);
+    /// The part of a frame the surfaces give prepareAhead (counted from the frame's start).
+    static constexpr std::chrono::milliseconds kPrepareAhead{4};
     /// The largest width or height uploaded: the GPU's limit, or a smaller one set here
     /// (0 restores the GPU's).
     int getMaxTextureSize() const;
     void setTextureSizeLimit(int pixels);
+
+    /// The overdraw cuts of DrawList (on by default): what cannot be seen is not drawn and
+    /// opaque pieces are drawn without blending. Off draws every command as it came.
+    void setOverdrawCuts(bool on);
+    bool getOverdrawCuts() const;
 
     /// Blocks until the GPU has finished everything drawn so far (benchmarks, timing).
     void finish();
 
     /// Draw calls of the last frame (triangle batches).
     size_t getLastDrawCalls() const;
+    /// What the last frame drew: draw calls, texture binds, quads and the fill of the design
+    /// area (only what reached the GPU: a picture drawn as nothing counts nothing).
+    FrameCost getLastFrameCost() const;
     /// Textures uploaded and alive.
     size_t getTextureCount() const;
 
 private:
+    void draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,
+              const std::vector<PixelRect>* rects);
+    static void mergeRects(std::vector<PixelRect>& rects);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

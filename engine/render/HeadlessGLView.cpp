@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -123,15 +124,27 @@ void HeadlessGLView::setFrameSize(float width, float height) {
 
 void HeadlessGLView::render(const RenderQueue& queue) {
     if (!isOpenGLReady() || !makeCurrent()) return;
+    const auto start = std::chrono::steady_clock::now();
     GLFramebuffer& target = m_context->target;
     if (!target.isComplete()) return;
+    // The target keeps the last picture: only what changed is drawn again.
     target.bind();
-    m_renderer->render(queue, target.width(), target.height(), getViewportRect(), getDesignResolutionSize());
+    const GLRenderer::Drawn drawn = m_renderer->renderChanges(queue, target.width(), target.height(),
+                                                              getViewportRect(), getDesignResolutionSize());
+    // What is left of the frame's time readies pictures for the frames to come.
+    m_renderer->prepareAhead(start + GLRenderer::kPrepareAhead);
+    if (drawn == GLRenderer::Drawn::Unchanged) {
+        ++m_framesUnchanged;
+        return;
+    }
+    ++m_framesDrawn;
     // Nothing ever presents an offscreen target, and a driver such as llvmpipe keeps every
     // command of an unflushed frame queued: without this, its memory grows by the size of
     // each frame until it stalls.
     glFlush();
 }
+
+FrameCost HeadlessGLView::getLastFrameCost() const { return m_renderer ? m_renderer->getLastFrameCost() : FrameCost{}; }
 
 bool HeadlessGLView::readPixels(std::vector<unsigned char>& rgba, int& width, int& height) {
     if (!isOpenGLReady() || !makeCurrent()) return false;

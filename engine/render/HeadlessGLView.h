@@ -1,6 +1,8 @@
 // HeadlessGLView: a GLView that draws with OpenGL ES 2 without any display, through EGL's
 // surfaceless platform (Mesa's llvmpipe on a machine without a GPU) into an offscreen target
 // whose size is the frame size. Used by tests, screenshots and CI. Frames can be read back.
+// The target keeps its picture from frame to frame: a frame is drawn where it differs from
+// the last one (GLRenderer::renderChanges), an unchanged one not at all.
 #pragma once
 
 #include <memory>
@@ -20,6 +22,7 @@ public:
 
     void setFrameSize(float width, float height) override;
     void render(const RenderQueue& queue) override;
+    FrameCost getLastFrameCost() const override;
     bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) override;
     bool isOpenGLReady() const override;
     void end() override;

@@ -128,7 +128,8 @@ TEST(RunnerFrameStats, LongestIsExactAndThePercentileWithinOnePercent) {
     EXPECT_EQ(stats.frames(), 3u);
     EXPECT_EQ(stats.skippedDrawings(), 2u);
     const std::string mixed = stats.summary();
-    EXPECT_NE(mixed.find(" draw_max=7.000 draw_p99=7.000 draw_skipped=2"), std::string::npos) << mixed;
+    EXPECT_NE(mixed.find(" draw_max=7.000 draw_p99=7.000 "), std::string::npos) << mixed;
+    EXPECT_NE(mixed.find(" draw_skipped=2"), std::string::npos) << mixed;
     EXPECT_NE(mixed.find(" logic_max=4.000 "), std::string::npos) << mixed;
     stats.reset();
     EXPECT_EQ(stats.skippedDrawings(), 0u);
