@@ -55,9 +55,6 @@ constexpr int kVideoCoins = 500;      // what the garage's and the showroom's co
 constexpr int kUpgradeUnit = 500;     // the garage's attribute step from level L costs L of these
 constexpr int kFull = 5;
 constexpr int kLaunchCommits = 22;    // about the store commits of a first launch up to the showroom
-// The desktop shell's delays (an ad's load, its report) run in real time; the monkey's frames
-// pass some fifty times faster, so the shell's time is scaled to match.
-constexpr double kShellTimeScale = 0.02;
 
 // The areas an episode plays, by the group their events count in.
 const char* const kGroups[] = {"showroom", "wheel", "garage", "level selection", "road race", "lane run"};
@@ -183,15 +180,6 @@ std::vector<std::string> takeShellLog() {
     return lines;
 }
 
-void scaleShellTime(double scale) {
-    if (!JniHost::isAvailable()) return;
-    JNIEnv* env = JniHost::env();
-    jclass cls = env ? JniHost::findClass("cn/quorvan/toolkit/DesktopShell") : nullptr;
-    if (!cls) return;
-    if (jmethodID set = env->GetStaticMethodID(cls, "setTimeScale", "(D)V")) env->CallStaticVoidMethod(cls, set, scale);
-    JniHost::clearException(env, "DesktopShell.setTimeScale");
-}
-
 // Everything a kill must not lose: what the next process carries on with. Written as lines
 // of "key value".
 struct RunState {
@@ -206,6 +194,7 @@ struct RunState {
     std::string target;
     long long episodeEnd = 0;  // the first event of the next episode
     long long offTarget = 0, navMisses = 0;
+    bool passTime = false;  // the episode moves the clock on for a free spin or run
     // a kill planned in this episode (at event killEvent, after killCommits commits or
     // killFrames frames, whichever comes first)
     long long killEvent = 0;
@@ -242,6 +231,7 @@ struct RunState {
         line("episodeEnd", episodeEnd);
         line("offTarget", offTarget);
         line("navMisses", navMisses);
+        line("passTime", passTime ? 1 : 0);
         line("killEvent", killEvent);
         line("killCommits", killCommits);
         line("killFrames", killFrames);
@@ -285,6 +275,7 @@ struct RunState {
             else if (key == "episodeEnd") episodeEnd = number();
             else if (key == "offTarget") offTarget = number();
             else if (key == "navMisses") navMisses = number();
+            else if (key == "passTime") passTime = number() != 0;
             else if (key == "killEvent") killEvent = number();
             else if (key == "killCommits") killCommits = number();
             else if (key == "killFrames") killFrames = number();
@@ -578,6 +569,9 @@ void Monkey::beginEpisode(long long event) {
     m_st.episodeEnd = event + between(60, 160);
     m_st.offTarget = 0;
     m_st.navMisses = 0;
+    // Half the episodes wait for the free spin or run; the others take what is offered (a
+    // video, or nothing).
+    m_st.passTime = between(0, 1) == 0;
     m_st.killEvent = 0;
     m_st.before.clear();
     if (m_opt.monkeyKills > 0 && between(0, 99) < m_opt.monkeyKills) {
@@ -596,10 +590,10 @@ std::string Monkey::navigation(const std::string& area) {
     GameData* data = GameData::getInstance();
     const long long now = gameClockNow();
     // Time passes for the free spin or the free lane run, as between two days of play.
-    if (target == "LuckyLayer" && !GameData::canTurnTableFree() && !data->getChoujiaShiPing() &&
+    if (m_st.passTime && target == "LuckyLayer" && !GameData::canTurnTableFree() && !data->getChoujiaShiPing() &&
         (area == "StartGame" || area == "LuckyLayer"))
         return "clock +" + std::to_string(GameData::getTurnTableFreeTime() - now + between(1, 600));
-    if (target == "GameTwo" && !GameData::canTurnTableGame() && !data->getGameShiPing() && area == "ChooseClose")
+    if (m_st.passTime && target == "GameTwo" && !GameData::canTurnTableGame() && !data->getGameShiPing() && area == "ChooseClose")
         return "clock +" + std::to_string(GameData::getTurnTableGameTime() - now + between(1, 600));
     if (arrived(area, target)) return "";
     if (area == "HomePage" || area == "Loading" || area == "none") return "frames 30";
@@ -890,7 +884,6 @@ int Monkey::run(const std::string& resume) {
         }
     } unhook;
 
-    scaleShellTime(kShellTimeScale);
     takeShellLog();  // what the shell did before the first event
     if (!resume.empty()) {
         if (!m_st.parse(resume) || !m_events.restore(m_st.events)) {

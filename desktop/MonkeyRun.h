@@ -21,6 +21,10 @@
 
 namespace garage_desktop {
 
+/// The desktop shell's delays (an ad's load, its report) run in real time; the monkey's frames
+/// pass some fifty times faster, so the runner starts the shell with its time scaled by this.
+constexpr const char* kMonkeyShellTimeScale = "0.02";
+
 struct MonkeyHost {
     /// One frame of the game, as the runner draws it.
     std::function<void()> frame;

@@ -339,6 +339,8 @@ int main(int argc, char** argv) {
     AudioEngine::getInstance()->start();
 
     // The Java shell.
+    // The monkey's frames pass far faster than real time: the shell's delays are scaled to them.
+    if (monkey) setenv("GARAGE_SHELL_TIMESCALE", kMonkeyShellTimeScale, 0);
     if (opt.java) startJava(opt.shellClassPath, opt.adsProfile);
 
     // SIGTERM and SIGINT end the run as "quit" does; installed after the VM and SDL so
