@@ -336,11 +336,12 @@ int main(int argc, char** argv) {
     // SDL_AUDIODRIVER says otherwise); a window opens the real device before the first
     // frame, as a phone's engine does at start, so the first sound does not stall one.
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The monkey's frames pass far faster than real time: the shell's delays are scaled to
+    // them. (Set, as the line above, before any thread starts.)
+    if (monkey) setenv("GARAGE_SHELL_TIMESCALE", kMonkeyShellTimeScale, 0);
     AudioEngine::getInstance()->start();
 
     // The Java shell.
-    // The monkey's frames pass far faster than real time: the shell's delays are scaled to them.
-    if (monkey) setenv("GARAGE_SHELL_TIMESCALE", kMonkeyShellTimeScale, 0);
     if (opt.java) startJava(opt.shellClassPath, opt.adsProfile);
 
     // SIGTERM and SIGINT end the run as "quit" does; installed after the VM and SDL so
