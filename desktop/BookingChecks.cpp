@@ -66,13 +66,17 @@ Income explainIncome(long long income, const BookingWindow& w, const BookingPric
     const int videos = w.videoShown && videoScene && prices.videoCoins > 0 ? 1 : 0;
     std::vector<int> wheel;
     if (w.scenes.count("LuckyLayer")) wheel = prices.wheelPrizes;
-    if (pendingPrize > 0) wheel.push_back(static_cast<int>(pendingPrize));  // paid when the record was loaded
     wheel.push_back(0);
-    for (int prize : wheel) {
-        for (int v = 0; v <= videos; ++v) {
-            const long long rest = income - static_cast<long long>(v) * prices.videoCoins - prize;
-            if (rest == 0 || (minigame(w) && rest > 0 && rest % 10 == 0)) return {true, prize};
+    // A prize waiting from before, paid when the record was loaded, comes on top of the rest.
+    for (long long pending : {pendingPrize, 0LL}) {
+        for (int prize : wheel) {
+            for (int v = 0; v <= videos; ++v) {
+                const long long rest = income - pending - static_cast<long long>(v) * prices.videoCoins - prize;
+                if (rest == 0 || (minigame(w) && rest > 0 && rest % 10 == 0))
+                    return {true, prize > 0 ? prize : static_cast<int>(pending)};
+            }
         }
+        if (pendingPrize <= 0) break;
     }
     return {};
 }

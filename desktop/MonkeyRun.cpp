@@ -659,7 +659,7 @@ std::string Monkey::replay(long long event) const {
 void Monkey::takeQuietRecord(const std::string& area) {
     m_st.before = readBookingRecord([](const std::string& key) { return storeGet(key); }, gameClockNow()).serialize();
     m_st.window = {windowScene(area)};
-    m_st.windowVideo = false;
+    m_st.windowVideo = m_st.entitled > 0;  // a video shown before may still pay
 }
 
 // In the process after a kill, before its first frame: the record as the game loaded it

@@ -141,6 +141,13 @@ TEST(BookingChecks, WholeBookingsPassAndEachHalfBookingIsNamed) {
              b.n["totalMoney"] += 50;
          },
          {"HomePage", "GameScene", "StartGame"}, ""},
+        {"a prize waiting from before paid at the load, and a new spin's collected",
+         [](BookingRecord& a, BookingRecord& b) {
+             a.n["luckyPrize"] = 50;
+             b.n["login24Time"] = kNow + 86400;
+             b.n["totalMoney"] += 250;
+         },
+         {"StartGame", "LuckyLayer"}, ""},
         {"a coin video's pay-out", [](BookingRecord&, BookingRecord& b) { b.n["totalMoney"] += 500; }, {"StartGame"}, "",
          true},
         {"coins of a video with no video", [](BookingRecord&, BookingRecord& b) { b.n["totalMoney"] += 500; },
