@@ -64,9 +64,14 @@ struct Income {
 Income explainIncome(long long income, const BookingWindow& w, const BookingPrices& prices, long long pendingPrize) {
     const bool videoScene = w.scenes.count("GameScene") || w.scenes.count("StartGame");
     const int videos = w.videoShown && videoScene && prices.videoCoins > 0 ? 1 : 0;
-    std::vector<int> wheel;
-    if (w.scenes.count("LuckyLayer")) wheel = prices.wheelPrizes;
-    wheel.push_back(0);
+    // Up to two spins' prizes with the wheel open (a spin collected, the next one's prize paid
+    // when the record was loaded).
+    std::vector<int> wheel = {0};
+    if (w.scenes.count("LuckyLayer"))
+        for (int first : prices.wheelPrizes) {
+            wheel.push_back(first);
+            for (int second : prices.wheelPrizes) wheel.push_back(first + second);
+        }
     // A prize waiting from before, paid when the record was loaded, comes on top of the rest.
     for (long long pending : {pendingPrize, 0LL}) {
         for (int prize : wheel) {

@@ -6,8 +6,10 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/ClippingNode.h"
 #include "engine/gfx/Label.h"
 #include "engine/gfx/LabelAtlas.h"
+#include "engine/gfx/ProgressTimer.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/testing/HeadlessDriver.h"
@@ -23,10 +25,14 @@ std::string sceneName(const Scene* s) {
     return HeadlessDriver::className(s->getChildren().empty() ? s : s->getChildren().front());
 }
 
+// A node, its children, and the nodes it holds outside its children to draw them (a clipping
+// node's stencil, a progress timer's sprite), all the way down.
 long treeSize(const Node* n) {
     if (!n) return 0;
     long size = 1;
     for (const Node* child : n->getChildren()) size += treeSize(child);
+    if (auto* clip = dynamic_cast<const ClippingNode*>(n)) size += treeSize(clip->getStencil());
+    if (auto* progress = dynamic_cast<const ProgressTimer*>(n)) size += treeSize(progress->getSprite());
     return size;
 }
 
