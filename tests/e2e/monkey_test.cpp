@@ -21,6 +21,9 @@
 #include "desktop/RecordInvariants.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/ClippingNode.h"
+#include "engine/gfx/ProgressTimer.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/testing/HeadlessDriver.h"
@@ -267,6 +270,15 @@ TEST_F(SceneWatchTest, ScenesThatGoCleanlyPassAndALeftNodeOrSceneIsCaught) {
     EXPECT_TRUE(contains(faults[0], "2 scenes alive, 1 expected (running LayerA)")) << faults[0];
     old->release();
     EXPECT_TRUE(watch.check().empty());
+
+    // A clipping node's stencil and a progress timer's sprite are held outside the children,
+    // but belong to the scene that draws them: a visit with more of them leaves nothing behind.
+    engine::Scene* drawn = sceneWith<LayerB>();
+    engine::Node* layer = drawn->getChildren().front();
+    layer->addChild(engine::ClippingNode::create(engine::Sprite::create()));
+    layer->addChild(engine::ProgressTimer::create(engine::Sprite::create()));
+    show(drawn);
+    EXPECT_TRUE(watch.check().empty()) << watch.check()[0];
 }
 
 // What a touch could reach, on a scene of plain nodes: a game layer, buttons on it, and a
