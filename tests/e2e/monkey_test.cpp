@@ -278,7 +278,8 @@ TEST_F(SceneWatchTest, ScenesThatGoCleanlyPassAndALeftNodeOrSceneIsCaught) {
     layer->addChild(engine::ClippingNode::create(engine::Sprite::create()));
     layer->addChild(engine::ProgressTimer::create(engine::Sprite::create()));
     show(drawn);
-    EXPECT_TRUE(watch.check().empty()) << watch.check()[0];
+    faults = watch.check();
+    EXPECT_TRUE(faults.empty()) << faults[0];
 }
 
 // What a touch could reach, on a scene of plain nodes: a game layer, buttons on it, and a
