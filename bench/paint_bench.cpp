@@ -2,7 +2,8 @@
 //
 // Recolouring the largest body picture against a memory copy of the same bytes, in one
 // run; the goal is within 3 times the copy. The same recolouring over noise of the same
-// size shows the cost without flat runs. And one GameScene::addCar(): every piece from
+// size shows the cost without flat runs (through the fastest loop, and through each loop
+// the CPU can run). And one GameScene::addCar(): every piece from
 // the sprite sheets, the body read whole from its file, recoloured and made a texture.
 //
 //   build/bench/paint_bench --benchmark_min_time=1
@@ -19,6 +20,7 @@
 #include "engine/testing/HeadlessDriver.h"
 #include "garage/CarTables.h"
 #include "garage/GameScene.h"
+#include "garage/PaintBlend.h"
 #include "garage/wexUISp.h"
 #include "record/GameData.h"
 
@@ -69,17 +71,23 @@ void BM_RecolourLargestBody(benchmark::State& state) {
 }
 BENCHMARK(BM_RecolourLargestBody)->Unit(benchmark::kMicrosecond);
 
-// The same size of picture with no flat runs at all (every pixel differs from its
-// neighbours): the recolouring's worst case.
-void BM_RecolourNoise(benchmark::State& state) {
-    RefPtr<Image> body = largestBody();
-    if (!body) return state.SkipWithError("no body picture");
-    std::vector<unsigned char> noise(body->getDataLen());
+// Bytes from a fixed-seed generator, as many as the picture has: every pixel differs from
+// its neighbours, and alpha is 0 in about one pixel of 256.
+std::vector<unsigned char> noiseLike(const Image& picture) {
+    std::vector<unsigned char> noise(picture.getDataLen());
     uint32_t x = 12345;
     for (auto& b : noise) {
         x = x * 1103515245u + 12345u;
         b = static_cast<unsigned char>(x >> 24);
     }
+    return noise;
+}
+
+// The same size of picture with no flat runs at all: the recolouring's worst case.
+void BM_RecolourNoise(benchmark::State& state) {
+    RefPtr<Image> body = largestBody();
+    if (!body) return state.SkipWithError("no body picture");
+    std::vector<unsigned char> noise = noiseLike(*body);
     const Color3B paint = car_tables::paintColour(3, 6);
     for (auto _ : state) {
         wexUISp::recolourPixels(noise.data(), noise.size(), body->getWidth(), body->getHeight(), paint);
@@ -88,6 +96,25 @@ void BM_RecolourNoise(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(noise.size()));
 }
 BENCHMARK(BM_RecolourNoise)->Unit(benchmark::kMicrosecond);
+
+// The same noise through each loop this CPU can run (the argument counts from the fastest,
+// which the paint uses, to the plain C++ one), for machines without the widest registers.
+void BM_RecolourNoiseEachLoop(benchmark::State& state) {
+    const auto& variants = paint_blend::variants();
+    if (size_t(state.range(0)) >= variants.size()) return state.SkipWithError("no such loop here");
+    const paint_blend::Variant& variant = variants[size_t(state.range(0))];
+    RefPtr<Image> body = largestBody();
+    if (!body) return state.SkipWithError("no body picture");
+    std::vector<unsigned char> noise = noiseLike(*body);
+    const Color3B paint = car_tables::paintColour(3, 6);
+    for (auto _ : state) {
+        variant.run(noise.data(), noise.size() / 4, paint);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(variant.name);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(noise.size()));
+}
+BENCHMARK(BM_RecolourNoiseEachLoop)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyLargestBody(benchmark::State& state) {
     RefPtr<Image> body = largestBody();

@@ -11,6 +11,8 @@
 //        button, the picture of the state it shows), front-most first, at its centre in
 //        the scene; answers "ok tap-frame X,Y"
 //   scene | find NAME | tree | screenshot FILE | missing | log N
+//   missing answers "ok N NAME ...": the files and frames the engine reported missing and
+//        the characters no font has, as U+XXXX@FONTFILE (one per character and label font)
 //   find-frame NAME                                        the visible nodes whose picture
 //        is NAME, front-most first (the order tap-frame counts in):
 //        "ok N | pos=X,Y size=WxH opacity=O | ..."

@@ -2,10 +2,8 @@
 // so shading and highlights survive (light pixels stay light, dark ones dark).
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/gfx/Image.h"
@@ -13,14 +11,14 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrame.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/io/FileUtils.h"
 #include "garage/CarTables.h"
+#include "garage/PaintBlend.h"
 #include "garage/wexUISp.h"
 #include "gui/Common.h"
 #include "record/GameData.h"
 
 using namespace engine;
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the recolouring reads pixels as little-endian words");
 
 Color3B wexUISp::setCarColorScence() {
     GameData* data = GameData::getInstance();
@@ -43,87 +41,10 @@ void wexUISp::overlayTable(uint8_t c, uint8_t table[256]) {
     for (int v = 0; v < 256; ++v) table[v] = overlayBlend(static_cast<uint8_t>(v), c);
 }
 
-namespace {
-
-// Pixels per block of the recolouring: 32 bytes.
-constexpr size_t kBlock = 8;
-
-// True when the eight pixels at `q` are all equal; `first` is the first of them.
-bool isFlatBlock(const unsigned char* q, uint32_t& first) {
-#if defined(__SSE2__)
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16));
-    const __m128i lead = _mm_shuffle_epi32(a, 0);
-    first = uint32_t(_mm_cvtsi128_si32(a));
-    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a, lead), _mm_cmpeq_epi32(b, lead))) == 0xffff;
-#else
-    uint32_t w[kBlock];
-    std::memcpy(w, q, sizeof w);
-    first = w[0];
-    uint32_t diff = 0;
-    for (size_t k = 1; k < kBlock; ++k) diff |= w[k] ^ w[0];
-    return diff == 0;
-#endif
-}
-
-void fillBlock(unsigned char* q, uint32_t px) {
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi32(int(px));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 16), v);
-#else
-    for (size_t k = 0; k < kBlock; ++k) std::memcpy(q + 4 * k, &px, 4);
-#endif
-}
-
-}  // namespace
-
 void wexUISp::recolourPixels(unsigned char* pixels, size_t length, int width, int height, const Color3B& colour) {
     if (!pixels || width <= 0 || height <= 0) return;
-    // The blend depends on the channel's value alone once the colour is fixed: 256 results
-    // per channel, then one lookup per channel and pixel. The tables are pre-shifted to
-    // their byte of a little-endian RGBA word so a pixel is rebuilt with three ORs.
-    uint8_t r[256], g[256], b[256];
-    overlayTable(colour.r, r);
-    overlayTable(colour.g, g);
-    overlayTable(colour.b, b);
-    uint32_t lr[256], lg[256], lb[256];
-    for (int v = 0; v < 256; ++v) {
-        lr[v] = r[v];
-        lg[v] = uint32_t(g[v]) << 8;
-        lb[v] = uint32_t(b[v]) << 16;
-    }
     const size_t declared = size_t(width) * size_t(height);
-    const size_t count = std::min(declared, length / 4);
-    auto map = [&](uint32_t px) {
-        const uint32_t alpha = px & 0xff000000u;
-        // Fully transparent pixels keep their colour bytes.
-        return alpha ? alpha | lr[px & 0xff] | lg[(px >> 8) & 0xff] | lb[(px >> 16) & 0xff] : px;
-    };
-    // Artwork is made of flat runs and transparent surroundings: a block of eight equal
-    // pixels is looked up once and filled.
-    size_t i = 0;
-    for (; i + kBlock <= count; i += kBlock) {
-        unsigned char* q = pixels + i * 4;
-        uint32_t first;
-        if (isFlatBlock(q, first)) {
-            fillBlock(q, map(first));
-        } else {
-            for (size_t k = 0; k < kBlock; ++k) {
-                uint32_t px;
-                std::memcpy(&px, q + 4 * k, 4);
-                px = map(px);
-                std::memcpy(q + 4 * k, &px, 4);
-            }
-        }
-    }
-    for (; i < count; ++i) {
-        unsigned char* q = pixels + i * 4;
-        uint32_t px;
-        std::memcpy(&px, q, 4);
-        px = map(px);
-        std::memcpy(q, &px, 4);
-    }
+    paint_blend::recolour(pixels, std::min(declared, length / 4), colour);
 }
 
 void wexUISp::setCarColor(Image* image, const Color3B& colour, Sprite* sprite) {
@@ -140,6 +61,40 @@ void wexUISp::setCarColor(Image* image, const Color3B& colour, Sprite* sprite) {
     sprite->setSpriteFrame(frame);
 }
 
+namespace {
+
+// The body picture read last: the file's bytes (as the decode hook leaves them) and the
+// picture decoded from them, never painted. Every build of a car reads its body file
+// again, and decoding it was most of a garage build's time; while the bytes are the same,
+// the decoded pixels are copied instead. Main thread only.
+struct LastBodyPicture {
+    std::string path;
+    std::vector<unsigned char> bytes;
+    RefPtr<Image> image;
+};
+
+// A new image of the file, as Image::initWithImageFile makes it (with its logs when the
+// file cannot be read or decoded), or null.
+RefPtr<Image> readBodyPicture(const std::string& path) {
+    static LastBodyPicture last;
+    std::vector<unsigned char> bytes;
+    const bool read = FileUtils::getInstance().getContents(path, bytes);
+    RefPtr<Image> image(new Image());
+    image->release();
+    if (read && last.image && last.path == path && last.bytes == bytes) {
+        image->initWithCopy(*last.image);
+        return image;
+    }
+    if (!image->initWithImageFile(path)) return nullptr;
+    RefPtr<Image> kept(new Image());
+    kept->release();
+    kept->initWithCopy(*image);
+    last = {path, read ? std::move(bytes) : std::vector<unsigned char>(), read ? kept : nullptr};
+    return image;
+}
+
+}  // namespace
+
 void wexUISp::setImageColor(bool shine, const Color3B& colour, Sprite* body) {
     if (!body) return;
     if (shine) {
@@ -151,8 +106,7 @@ void wexUISp::setImageColor(bool shine, const Color3B& colour, Sprite* body) {
     }
     char path[64];
     std::snprintf(path, sizeof path, "game/%dbisai_1_1.png", GameData::getInstance()->getCarNum());
-    RefPtr<Image> image(new Image());
-    image->release();
-    if (!image->initWithImageFile(path)) return;
+    RefPtr<Image> image = readBodyPicture(path);
+    if (!image) return;
     setCarColor(image.get(), colour, body);
 }

@@ -6,41 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/io/MissingResources.h"
 
 namespace engine {
-
-std::u32string utf8ToCodepoints(const std::string& s) {
-    std::u32string out;
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > n) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2) { ok = false; break; }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok || cp > 0x10FFFF) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += len;
-    }
-    return out;
-}
 
 struct FontRenderer::Impl {
     FT_Library library = nullptr;
@@ -141,19 +114,39 @@ struct Glyph {
 
 bool isBreakable(char32_t cp) { return cp >= 0x2E80; }  // CJK and beyond: a line may break anywhere
 
+std::string fileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// A character none of the fonts has joins the missing-resource list once per character and
+// label font, as "U+0378@jianti.ttf", logged with the text and the fonts searched.
+void reportMissingGlyph(char32_t cp, const std::vector<std::string>& files, const std::string& text) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    std::string searched;
+    for (const std::string& f : files) searched += (searched.empty() ? "" : ", ") + fileName(f);
+    const bool printable = cp > 0x20 && !(cp >= 0x7F && cp < 0xA0);
+    std::string shown = text.size() > 60 ? text.substr(0, 60) + "..." : text;
+    reportMissingResource("glyph", code + ("@" + fileName(files.front())), "label \"" + shown + "\"",
+                          "no font has " + (printable ? "'" + codepointToUtf8(cp) + "' " : std::string()) + "(" +
+                              searched + ")");
+}
+
 }  // namespace
 
 RefPtr<Image> FontRenderer::render(const std::string& text, const TextStyle& style) {
     Impl& im = *m_impl;
     im.resolveFallbacks();
-    FT_Face primary = im.face(style.fontFile);
+    // The label's font, then the CJK and the Latin fallbacks, each character from the first
+    // that has it; all at one pixel size on the label font's baseline.
     std::vector<FT_Face> chain;
-    if (primary) chain.push_back(primary);
-    for (const std::string* f : {&im.cjkFallback, &im.latinFallback})
-        if (FT_Face face = im.face(*f); face && std::find(chain.begin(), chain.end(), face) == chain.end())
+    std::vector<std::string> chainFiles;
+    const std::string* const files[] = {&style.fontFile, &im.cjkFallback, &im.latinFallback};
+    for (const std::string* f : files)
+        if (FT_Face face = im.face(*f); face && std::find(chain.begin(), chain.end(), face) == chain.end()) {
             chain.push_back(face);
+            chainFiles.push_back(*f);
+        }
     if (chain.empty()) return nullptr;
-    primary = chain.front();
+    FT_Face primary = chain.front();
 
     const float size = std::isfinite(style.fontSize) ? clampValue(style.fontSize, 1.f, 1024.f) : 12.f;
     const unsigned px = static_cast<unsigned>(std::lround(size));
@@ -176,6 +169,7 @@ RefPtr<Image> FontRenderer::render(const std::string& text, const TextStyle& sty
         FT_UInt index = 0;
         for (FT_Face f : chain)
             if ((index = FT_Get_Char_Index(f, cp)) != 0) { use = f; break; }
+        if (index == 0) reportMissingGlyph(cp, chainFiles, text);  // drawn as the label font's box
         int advance = 0;
         if (FT_Load_Glyph(use, index, FT_LOAD_DEFAULT) == 0) advance = static_cast<int>(use->glyph->advance.x >> 6);
         paragraphs.back().push_back(Glyph{use, index, advance, cp});

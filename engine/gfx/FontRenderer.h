@@ -1,13 +1,18 @@
 // FontRenderer: turns UTF-8 text into a picture with FreeType. Fonts are font files or
-// family names resolved through fontconfig; characters the chosen font lacks are taken
+// family names resolved through fontconfig; each character the chosen font lacks is taken
 // from a fallback font with CJK glyphs (Droid Sans Fallback where installed), then from
-// DejaVu Sans. Text is laid out in lines (explicit "\n", and word wrapping when a width is
-// given), aligned inside the given dimensions. Main thread only.
+// DejaVu Sans (so digits and Latin letters inside Chinese text in a CJK font come from the
+// Latin font), all at one pixel size on the chosen font's baseline. A character that no
+// font has is drawn as the chosen font's missing-glyph box and reported once per character
+// and chosen font to the missing-resource list as "U+XXXX@<font file name>"
+// (engine/io/MissingResources.h). Text is laid out in lines (explicit "\n", and word
+// wrapping when a width is given), aligned inside the given dimensions. Main thread only.
 #pragma once
 
 #include <string>
 
 #include "engine/base/Math.h"
+#include "engine/base/Utf8.h"
 #include "engine/base/Ref.h"
 #include "engine/gfx/Image.h"
 
@@ -49,8 +54,5 @@ private:
     struct Impl;
     Impl* m_impl;
 };
-
-/// UTF-8 to code points; malformed bytes become U+FFFD.
-std::u32string utf8ToCodepoints(const std::string& text);
 
 }  // namespace engine

@@ -148,6 +148,18 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
     return true;
 }
 
+bool Image::initWithCopy(const Image& other) {
+    clear();
+    if (other.isEmpty()) return false;
+    m_pixels.allocate(other.m_pixels.size());
+    std::memcpy(m_pixels.data(), other.m_pixels.data(), m_pixels.size());
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_hasAlpha = other.m_hasAlpha;
+    m_path = other.m_path;
+    return true;
+}
+
 bool Image::decodePng(const unsigned char* data, size_t size, std::string& error) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
     if (!png) {

@@ -29,6 +29,9 @@ public:
     bool initWithImageFile(const std::string& path, std::string* error = nullptr);
     /// Copies w * h * 4 bytes of RGBA pixels.
     bool initWithRawData(const unsigned char* rgba, int width, int height);
+    /// Copies another image whole: pixels, size, alpha flag and file path. False (and
+    /// empty) when it is empty.
+    bool initWithCopy(const Image& other);
 
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -142,7 +144,57 @@ std::string libjvmPath(const JniHost::Options& options) {
     return GARAGE_DEFAULT_LIBJVM;
 }
 
+// The embedded VM's memory defaults (see vmOptionsFor).
+constexpr const char* kDefaultHeap[] = {"-Xms16m", "-Xmx32m"};
+constexpr const char* kDefaultCollector = "-XX:+UseSerialGC";
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool setsHeap(const std::string& o) {
+    if (startsWith(o, "-Xmx") || startsWith(o, "-Xms")) return true;
+    if (!startsWith(o, "-XX:")) return false;
+    return o.find("HeapSize") != std::string::npos || o.find("RAM") != std::string::npos;
+}
+
+bool setsCollector(const std::string& o) {
+    const size_t eq = o.find('=');
+    const std::string name = o.substr(0, eq);
+    return (startsWith(name, "-XX:+Use") || startsWith(name, "-XX:-Use")) && name.size() > 2 &&
+           name.compare(name.size() - 2, 2, "GC") == 0;
+}
+
+// The environment's options the VM reads besides ours.
+std::string environmentVmOptions() {
+    std::string out;
+    for (const char* name : {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"}) {
+        if (const char* v = std::getenv(name); v && *v) {
+            out += v;
+            out += ' ';
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::vector<std::string> JniHost::vmOptionsFor(const std::vector<std::string>& given, const std::string& environment) {
+    std::vector<std::string> all = given;
+    for (size_t start = 0; start < environment.size();) {
+        const size_t end = std::min(environment.find_first_of(" \t\n", start), environment.size());
+        if (end > start) all.push_back(environment.substr(start, end - start));
+        start = end + 1;
+    }
+    bool heap = false, collector = false;
+    for (const std::string& o : all) {
+        heap = heap || setsHeap(o);
+        collector = collector || setsCollector(o);
+    }
+    std::vector<std::string> out;
+    if (!heap) out.insert(out.end(), std::begin(kDefaultHeap), std::end(kDefaultHeap));
+    if (!collector) out.push_back(kDefaultCollector);
+    out.insert(out.end(), given.begin(), given.end());
+    return out;
+}
 
 bool JniHost::create(const Options& options) {
     {
@@ -168,7 +220,7 @@ bool JniHost::create(const Options& options) {
         } else {
             std::vector<std::string> texts;
             texts.push_back("-Djava.class.path=" + options.classPath);
-            for (const auto& o : options.vmOptions) texts.push_back(o);
+            for (const auto& o : vmOptionsFor(options.vmOptions, environmentVmOptions())) texts.push_back(o);
             std::vector<JavaVMOption> vmOptions(texts.size());
             for (size_t i = 0; i < texts.size(); ++i) vmOptions[i].optionString = const_cast<char*>(texts[i].c_str());
             JavaVMInitArgs args{};

@@ -29,7 +29,7 @@ public:
     struct Options {
         /// -Djava.class.path of the VM (jars or folders, ':'-separated).
         std::string classPath;
-        /// Extra VM options, e.g. "-Xcheck:jni".
+        /// Extra VM options, e.g. "-Xcheck:jni" (see vmOptionsFor for the memory defaults).
         std::vector<std::string> vmOptions;
         /// Path of libjvm.so. Empty: $JAVA_HOME/lib/server/libjvm.so, then the JDK the build
         /// was configured with.
@@ -41,6 +41,16 @@ public:
         std::string signature;
         void* function;
     };
+
+    /// The options an embedded VM is made with: `given`, after the memory defaults for
+    /// whatever neither `given` nor `environment` (the JAVA_TOOL_OPTIONS and _JAVA_OPTIONS
+    /// the VM also reads, blank-separated) sets: a heap of 16 MB that may grow to 32 MB
+    /// (any -Xms, -Xmx or -XX:...HeapSize / ...RAM... option counts as setting it) and the
+    /// serial collector (any -XX:[+-]Use...GC). The shell needs a few megabytes; a VM left
+    /// to size itself takes a quarter of the machine's memory with G1, whose young
+    /// generation keeps moving into heap pages it has never touched, so the process grows
+    /// for tens of minutes. A fixed small heap with the one-thread collector stays put.
+    static std::vector<std::string> vmOptionsFor(const std::vector<std::string>& given, const std::string& environment);
 
     /// Creates the embedded VM on the calling thread, which becomes the main thread for
     /// class resolution. False (one log line under "jni") when libjvm cannot be loaded or

@@ -140,6 +140,8 @@ bool PlayThrough::launch(bool fresh) {
 
 int PlayThrough::quit() {
     sceneLeaving();
+    // Nothing missing in the whole run: files, frames, and characters no font has.
+    EXPECT_EQ(m_runner->send("missing"), "ok 0") << "at the end of a run";
     const int code = m_runner->quit();
     m_runner.reset();
     return code;

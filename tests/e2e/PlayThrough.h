@@ -64,7 +64,7 @@ public:
     /// fresh folder first wears the car down and gives the coins for the garage round.
     /// False when the showroom does not come.
     bool launch(bool fresh);
-    /// Quits the runner; its exit code.
+    /// Quits the runner, checking that it reported nothing missing; its exit code.
     int quit();
     RunnerProcess& runner() { return *m_runner; }
 

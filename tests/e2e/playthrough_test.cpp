@@ -1,6 +1,7 @@
 // A fresh install played through end to end, the way a player goes (see PlayThrough.h):
-// once in one process, and once with the process started again between scenes on the same
-// data folder, which must end in the same saved game, value for value.
+// once in one process, in English, and in Chinese once in one process and once with the
+// process started again between scenes on the same data folder, which must end in the same
+// saved game, value for value. Every run ends with nothing missing (PlayThrough::quit).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,9 +49,9 @@ play::Record playThrough(const std::string& dir, const std::vector<std::string>&
 TEST(PlayThrough, AFreshInstallPlayedThroughInOneProcess) {
     testing_io::TempDir dir;
 #ifdef GARAGE_TEST_ASAN
-    const std::vector<std::string> args = {"--ads", "manual", "--size", "320x180"};
+    const std::vector<std::string> args = {"--lang", "en_US", "--ads", "manual", "--size", "320x180"};
 #else
-    const std::vector<std::string> args = {"--ads", "manual"};
+    const std::vector<std::string> args = {"--lang", "en_US", "--ads", "manual"};
 #endif
     const play::Record record = playThrough(dir.path(), args, false);
     ASSERT_FALSE(record.empty());
@@ -60,9 +61,10 @@ TEST(PlayThrough, AFreshInstallPlayedThroughInOneProcess) {
 // The record carries everything: a play with the process started again between scenes ends
 // in the same saved game as one in a single process, key for key. Both run without the
 // shell, whose reports come from threads of its own at moments of the wall clock, and
-// draw small frames, which the record does not depend on.
+// draw small frames, which the record does not depend on. Both play in Chinese: the
+// single-process play is the whole play-through in that language, at no cost of its own.
 TEST(PlayThrough, RestartsBetweenScenesEndInTheSameRecord) {
-    const std::vector<std::string> args = {"--no-java", "--size", "320x180"};
+    const std::vector<std::string> args = {"--lang", "zh_CN", "--no-java", "--size", "320x180"};
     testing_io::TempDir one, restarted;
     const play::Record first = playThrough(one.path(), args, false);
     ASSERT_FALSE(first.empty());

@@ -1,7 +1,8 @@
 // Scene tests over the baked resource set: a temporary writable folder (so the store and
-// the record start empty), the English folder on the search path, every sheet the home
-// page loads already in the frame cache, the recording audio backend, a seeded random
-// generator and a fixed wall clock for the allowances. The headless driver steps 1/60 s.
+// the record start empty), the English folder (or the one a test names) on the search
+// path, every sheet the home page loads already in the frame cache, the recording audio
+// backend, a seeded random generator and a fixed wall clock for the allowances. The
+// headless driver steps 1/60 s.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ protected:
         m_dir = buf.data();
         auto& files = engine::FileUtils::getInstance();
         files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
-        files.addSearchPath("english");
+        files.addSearchPath(languageFolder());
         files.setWritablePath(m_dir);
         engine::UserDefault::destroyInstance();
         GameData::destroyInstance();
@@ -76,6 +77,8 @@ protected:
 
     /// The surface frames are drawn on; none by default (logic only).
     virtual engine::GLView* makeView() { return nullptr; }
+    /// The language folder on the search path.
+    virtual std::string languageFolder() const { return "english"; }
 
     /// Runs `scene` and steps one frame so that it is on the stage.
     void run(engine::Scene* scene) {

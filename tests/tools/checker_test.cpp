@@ -80,6 +80,10 @@ TEST_F(CheckerFixture, EachDamageIsReported) {
              f.write("car1_1.plist", b);
          },
          "car1_1.plist: body car1 missing"},
+        // Last: the words stay in the manifest for the cases after.
+        {"words with a character no face has",
+         [](CheckerFixture& f) { f.m.entries[0].attrs["zh"] = "升级 🚗"; },
+         "pic.png: zh= text \"升级 🚗\" has no glyph for '🚗' (U+1F697) in DejaVu Sans Bold or Droid Sans Fallback"},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -315,14 +315,24 @@ static void drawRibbon(const Art& a, cairo_t* cr) {
 }
 
 // Long one-line messages read better on two lines: split at the space (or, for Chinese,
-// the character) nearest the middle.
+// after the full-width comma nearest the middle, else at the character nearest it).
 static std::string wrapTwo(const std::string& s) {
     if (s.find('|') != std::string::npos) return s;
     const bool cjk = std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (cjk) {
         if (s.size() <= 24) return s;
-        size_t mid = s.size() / 2;
-        while (mid < s.size() && (static_cast<unsigned char>(s[mid]) & 0xC0) == 0x80) ++mid;
+        const std::string comma = "\xEF\xBC\x8C";  // U+FF0C
+        size_t mid = std::string::npos;
+        for (size_t at = s.find(comma); at != std::string::npos; at = s.find(comma, at + 1)) {
+            const size_t after = at + comma.size();
+            if (after < s.size() && (mid == std::string::npos || std::abs(int(after) - int(s.size() / 2)) <
+                                                                     std::abs(int(mid) - int(s.size() / 2))))
+                mid = after;
+        }
+        if (mid == std::string::npos) {
+            mid = s.size() / 2;
+            while (mid < s.size() && (static_cast<unsigned char>(s[mid]) & 0xC0) == 0x80) ++mid;
+        }
         return s.substr(0, mid) + "|" + s.substr(mid);
     }
     if (s.size() <= 18) return s;

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+
+#include "engine/base/Utf8.h"
+#include "tools/common/Glyphs.h"
 
 namespace baker {
 
@@ -103,43 +107,88 @@ void panel(cairo_t* cr, double x, double y, double w, double h, double r, Rgb ba
     cairo_fill(cr);
 }
 
-const std::string& latinFontPath() {
-    static const std::string p = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    return p;
-}
-const std::string& cjkFontPath() {
-    static const std::string p = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-    return p;
-}
-
 namespace {
 
-// One FreeType library and cairo face per thread: FT_Face objects must not be shared.
+using tools::Face;
+
+// One FreeType library, its two faces and their cairo faces per thread: FT_Face objects
+// must not be shared. They live as long as the process (cairo's font caches may hold the
+// cairo faces after a thread ends), reachable from one list.
 struct Faces {
-    FT_Library lib = nullptr;
-    cairo_font_face_t* latin = nullptr;
-    cairo_font_face_t* cjk = nullptr;
+    tools::GlyphFaces glyphs;
+    cairo_font_face_t* cairo[2] = {nullptr, nullptr};
     Faces() {
-        if (FT_Init_FreeType(&lib) != 0) return;
-        latin = load(latinFontPath());
-        cjk = load(cjkFontPath());
-    }
-    cairo_font_face_t* load(const std::string& path) {
-        FT_Face face = nullptr;
-        if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) return nullptr;
-        return cairo_ft_font_face_create_for_ft_face(face, 0);
+        for (Face f : {Face::Latin, Face::Cjk})
+            if (FT_Face ft = glyphs.face(f)) cairo[int(f)] = cairo_ft_font_face_create_for_ft_face(ft, 0);
     }
 };
 
 Faces& faces() {
-    thread_local Faces f;
-    return f;
+    static std::mutex mu;
+    static auto* all = new std::vector<std::unique_ptr<Faces>>();
+    thread_local Faces* mine = nullptr;
+    if (!mine) {
+        std::lock_guard<std::mutex> lock(mu);
+        all->push_back(std::make_unique<Faces>());
+        mine = all->back().get();
+    }
+    return *mine;
 }
 
-bool hasCjk(const std::string& s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return true;
-    return false;
+thread_local std::vector<MissingGlyph> t_missing;
+
+void noteMissing(const std::string& text, char32_t cp) {
+    for (const MissingGlyph& m : t_missing)
+        if (m.cp == cp && m.text == text) return;
+    t_missing.push_back(MissingGlyph{text, cp});
+}
+
+// A stretch of a line drawn with one face.
+struct Run {
+    Face face;
+    std::string utf8;
+};
+
+// Splits a line into runs by the face each character comes from. A character no face has
+// is noted against `whole` and drawn as the Latin face's missing-glyph box.
+std::vector<Run> runsOf(const std::string& line, const std::string& whole) {
+    std::vector<Run> runs;
+    for (char32_t cp : engine::utf8ToCodepoints(line)) {
+        Face f = faces().glyphs.faceFor(cp);
+        if (f == Face::None) {
+            noteMissing(whole, cp);
+            f = Face::Latin;
+        }
+        if (runs.empty() || runs.back().face != f) runs.push_back(Run{f, ""});
+        runs.back().utf8 += engine::codepointToUtf8(cp);
+    }
+    return runs;
+}
+
+void useFace(cairo_t* cr, Face f) {
+    cairo_font_face_t* const* c = faces().cairo;
+    cairo_font_face_t* face = c[int(f)] ? c[int(f)] : c[f == Face::Latin ? 1 : 0];
+    if (face) cairo_set_font_face(cr, face);
+}
+
+// The width of a line at the current font size.
+double advanceOf(cairo_t* cr, const std::vector<Run>& runs) {
+    double w = 0;
+    for (const Run& r : runs) {
+        useFace(cr, r.face);
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, r.utf8.c_str(), &ext);
+        w += ext.x_advance;
+    }
+    return w;
+}
+
+// Appends a line's outlines to the path from the current point, face after face.
+void runsPath(cairo_t* cr, const std::vector<Run>& runs) {
+    for (const Run& r : runs) {
+        useFace(cr, r.face);
+        cairo_text_path(cr, r.utf8.c_str());
+    }
 }
 
 std::vector<std::string> splitLines(const std::string& s) {
@@ -151,65 +200,7 @@ std::vector<std::string> splitLines(const std::string& s) {
     return out;
 }
 
-void useFace(cairo_t* cr, bool cjk) {
-    cairo_font_face_t* f = cjk ? faces().cjk : faces().latin;
-    if (!f) f = cjk ? faces().latin : faces().cjk;
-    if (f) cairo_set_font_face(cr, f);
-}
-
-}  // namespace
-
-void text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH, Rgb fill, double outline,
-          Rgb edge) {
-    if (s.empty()) return;
-    cairo_save(cr);
-    useFace(cr, hasCjk(s));
-    const std::vector<std::string> lines = splitLines(s);
-    double size = maxH / lines.size() * 0.86;
-    double widest = 0;
-    for (int iter = 0; iter < 2; ++iter) {
-        cairo_set_font_size(cr, size);
-        widest = 0;
-        for (const auto& l : lines) {
-            cairo_text_extents_t ext;
-            cairo_text_extents(cr, l.c_str(), &ext);
-            widest = std::max(widest, ext.x_advance);
-        }
-        if (widest > maxW && widest > 0) size *= maxW / widest;
-        else break;
-    }
-    cairo_set_font_size(cr, size);
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
-    const double lineH = size * 1.12;
-    const double total = lineH * lines.size();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        cairo_text_extents_t ext;
-        cairo_text_extents(cr, lines[i].c_str(), &ext);
-        const double baseY = cy - total / 2 + lineH * i + lineH / 2 + (fe.ascent - fe.descent) / 2;
-        const double x = cx - ext.x_advance / 2;
-        cairo_move_to(cr, x, baseY);
-        cairo_text_path(cr, lines[i].c_str());
-        if (outline > 0) {
-            setColor(cr, edge);
-            cairo_set_line_width(cr, outline);
-            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_stroke_preserve(cr);
-        }
-        setColor(cr, fill);
-        cairo_fill(cr);
-    }
-    cairo_restore(cr);
-}
-
-void glyph(cairo_t* cr, const std::string& s, double cx, double cy, double size, Rgb fill, double outline, Rgb edge) {
-    cairo_save(cr);
-    useFace(cr, false);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr, s.c_str(), &ext);
-    cairo_move_to(cr, cx - ext.x_bearing - ext.width / 2, cy - ext.y_bearing - ext.height / 2);
-    cairo_text_path(cr, s.c_str());
+void strokeAndFill(cairo_t* cr, Rgb fill, double outline, Rgb edge) {
     if (outline > 0) {
         setColor(cr, edge);
         cairo_set_line_width(cr, outline);
@@ -218,6 +209,81 @@ void glyph(cairo_t* cr, const std::string& s, double cx, double cy, double size,
     }
     setColor(cr, fill);
     cairo_fill(cr);
+}
+
+}  // namespace
+
+std::vector<MissingGlyph> takeMissingGlyphs() {
+    std::vector<MissingGlyph> out;
+    out.swap(t_missing);
+    return out;
+}
+
+const std::string& fontError() { return faces().glyphs.error(); }
+
+void text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH, Rgb fill, double outline,
+          Rgb edge) {
+    if (s.empty()) return;
+    cairo_save(cr);
+    std::vector<std::vector<Run>> lines;
+    for (const std::string& l : splitLines(s)) lines.push_back(runsOf(l, s));
+    double size = maxH / lines.size() * 0.86;
+    for (int iter = 0; iter < 2; ++iter) {
+        cairo_set_font_size(cr, size);
+        double widest = 0;
+        for (const auto& l : lines) widest = std::max(widest, advanceOf(cr, l));
+        if (widest > maxW && widest > 0) size *= maxW / widest;
+        else break;
+    }
+    cairo_set_font_size(cr, size);
+    // One baseline for every face: the largest ascent and descent of the faces the text uses.
+    double ascent = 0, descent = 0;
+    for (Face f : {Face::Latin, Face::Cjk}) {
+        bool used = false;
+        for (const auto& l : lines)
+            for (const Run& r : l) used = used || r.face == f;
+        if (!used) continue;
+        useFace(cr, f);
+        cairo_font_extents_t fe;
+        cairo_font_extents(cr, &fe);
+        ascent = std::max(ascent, fe.ascent);
+        descent = std::max(descent, fe.descent);
+    }
+    const double lineH = size * 1.12;
+    const double total = lineH * lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double baseY = cy - total / 2 + lineH * i + lineH / 2 + (ascent - descent) / 2;
+        cairo_move_to(cr, cx - advanceOf(cr, lines[i]) / 2, baseY);
+        runsPath(cr, lines[i]);
+        strokeAndFill(cr, fill, outline, edge);
+    }
+    cairo_restore(cr);
+}
+
+void glyph(cairo_t* cr, const std::string& s, double cx, double cy, double size, Rgb fill, double outline, Rgb edge) {
+    cairo_save(cr);
+    cairo_set_font_size(cr, size);
+    const std::vector<Run> runs = runsOf(s, s);
+    // The ink of every run, placed one after the other from x = 0 on the baseline.
+    double x = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool any = false;
+    for (const Run& r : runs) {
+        useFace(cr, r.face);
+        cairo_text_extents_t ext;
+        cairo_text_extents(cr, r.utf8.c_str(), &ext);
+        if (ext.width > 0 || ext.height > 0) {
+            const double l = x + ext.x_bearing, t = ext.y_bearing;
+            x0 = any ? std::min(x0, l) : l;
+            y0 = any ? std::min(y0, t) : t;
+            x1 = any ? std::max(x1, l + ext.width) : l + ext.width;
+            y1 = any ? std::max(y1, t + ext.height) : t + ext.height;
+            any = true;
+        }
+        x += ext.x_advance;
+    }
+    cairo_move_to(cr, cx - x0 - (x1 - x0) / 2, cy - y0 - (y1 - y0) / 2);
+    runsPath(cr, runs);
+    strokeAndFill(cr, fill, outline, edge);
     cairo_restore(cr);
 }
 

@@ -1,7 +1,9 @@
 // Drawing helpers over cairo for the baked placeholder art: colours, shapes, gradients,
-// smooth outlines and text from real font files (DejaVu Sans Bold for Latin text and
-// digits, Droid Sans Fallback for Chinese), plus the conversion of a cairo surface into
-// straight-alpha RGBA.
+// smooth outlines and text from real font files, plus the conversion of a cairo surface
+// into straight-alpha RGBA. Text takes each character from the face that has it
+// (tools/common/Glyphs.h: DejaVu Sans Bold for digits, Latin letters and punctuation, also
+// inside Chinese text; Droid Sans Fallback for the rest), all faces at one size on one
+// baseline. A character no face has is collected for the caller (takeMissingGlyphs).
 #pragma once
 
 #include <string>
@@ -36,19 +38,25 @@ void circle(cairo_t* cr, double cx, double cy, double r);
 /// Glossy rounded panel with a border (dialogs, boards, buttons).
 void panel(cairo_t* cr, double x, double y, double w, double h, double r, Rgb base, Rgb border, double borderW = 4);
 
-enum class Font { Latin, Cjk };
-
-/// Text centred on (cx, cy), shrunk to fit maxW x maxH; lines split at '|'.
-/// Chinese text (any byte >= 0x80) uses the CJK face. outline > 0 strokes a dark edge.
+/// Text centred on (cx, cy), shrunk to fit maxW x maxH; lines split at '|'. Each character
+/// comes from the face that has it, at one size, every line on one baseline whatever its
+/// faces. outline > 0 strokes a dark edge.
 void text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH, Rgb fill,
           double outline = 0, Rgb edge = Rgb{0.1, 0.1, 0.12});
-/// One glyph string in the Latin face at a fixed pixel size, centred on (cx, cy).
+/// One glyph string at a fixed pixel size, its ink centred on (cx, cy); faces as text().
 void glyph(cairo_t* cr, const std::string& s, double cx, double cy, double size, Rgb fill, double outline = 0,
            Rgb edge = Rgb{0.1, 0.1, 0.12});
 
-/// Paths of the font files the baker draws text with.
-const std::string& latinFontPath();
-const std::string& cjkFontPath();
+/// A character that text() or glyph() was asked to draw and no face has.
+struct MissingGlyph {
+    std::string text;  ///< the whole text it was in
+    char32_t cp = 0;
+};
+/// The characters drawn on this thread since the last call that no face has (each once
+/// per text), and forgets them.
+std::vector<MissingGlyph> takeMissingGlyphs();
+/// "" when this thread's faces opened, else the font files that did not.
+const std::string& fontError();
 
 /// Straight-alpha RGBA copy of an ARGB32 surface.
 tools::Image toImage(cairo_surface_t* s);

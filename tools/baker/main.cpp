@@ -5,7 +5,7 @@
 // Pictures are drawn with cairo, sheets packed and described, character maps, particle,
 // body and sound files written and the font copied; entries marked scramble= are stored
 // in the scrambled layout with the game's key. Exits non-zero naming every entry it could
-// not make.
+// not make, and every character of an entry's words that no face has (with its text).
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "tools/baker/Art.h"
 #include "tools/baker/Outputs.h"
 #include "tools/baker/Sheets.h"
+#include "tools/common/Glyphs.h"
 #include "tools/common/Scramble.h"
 
 namespace {
@@ -93,57 +94,67 @@ struct Baker {
                           (e.kind == Kind::Frame && e.get("also") == "lang");
         const std::vector<std::string> folders = lang ? tools::languageFolders() : std::vector<std::string>{""};
         for (const std::string& folder : folders) {
-            const int langIndex = folder == "chinese" ? 0 : 1;
-            const std::string prefix = folder.empty() ? "" : folder + "/";
-            switch (e.kind) {
-                case Kind::Frame: {
-                    tools::Image img;
-                    if (!render(e, langIndex, img)) break;
-                    if (e.has("also")) encodeAndWrite(e, img, prefix + e.name, folder);
-                    const std::string sheet = e.get("sheet") + (e.get("sheet") == "language" ? "@" + folder : "");
-                    std::lock_guard<std::mutex> lock(mu);
-                    sheets[sheet].push_back(baker::SheetFrame{e.name, std::move(img), e.getInt("trim", 1) != 0});
-                    break;
-                }
-                case Kind::File: {
-                    tools::Image img;
-                    if (render(e, langIndex, img)) encodeAndWrite(e, img, prefix + e.name, folder);
-                    break;
-                }
-                case Kind::Charmap: {
-                    tools::Image img;
-                    std::string why;
-                    if (!baker::makeCharmap(e, img, why)) fail(e, why);
-                    else encodeAndWrite(e, img, prefix + e.name, folder);
-                    break;
-                }
-                case Kind::Particle:
-                case Kind::Body:
-                case Kind::Sound: {
-                    std::vector<uint8_t> bytes;
-                    std::string why;
-                    const bool ok = e.kind == Kind::Particle ? baker::makeParticle(e, bytes, why)
-                                    : e.kind == Kind::Body   ? baker::makeBody(e, bytes, why)
-                                                             : baker::makeSound(e, bytes, why);
-                    if (!ok) fail(e, why);
-                    else write(e, prefix + e.name, std::move(bytes), "", folder);
-                    break;
-                }
-                case Kind::Font: {
-                    std::vector<uint8_t> bytes, licence;
-                    if (!tools::readFile(e.get("src"), bytes) || bytes.empty()) {
-                        fail(e, "cannot read font " + e.get("src"));
-                        break;
-                    }
-                    write(e, prefix + e.name, std::move(bytes), "", folder);
-                    if (e.has("licence")) {
-                        if (!tools::readFile(e.get("licence"), licence)) fail(e, "cannot read licence " + e.get("licence"));
-                        else write(e, prefix + e.get("licence-name", e.name + ".LICENSE"), std::move(licence), "", folder);
-                    }
-                    break;
-                }
-                case Kind::Sheet: break;
+            baker::takeMissingGlyphs();  // what an earlier entry on this thread left
+            bakeIn(e, folder);
+            for (const baker::MissingGlyph& m : baker::takeMissingGlyphs())
+                fail(e, (folder.empty() ? "" : folder + ": ") + "text \"" + m.text + "\" has no glyph for " +
+                            tools::describeChar(m.cp) + " in " + tools::faceName(tools::Face::Latin) + " or " +
+                            tools::faceName(tools::Face::Cjk));
+        }
+    }
+
+    // Makes an entry's output for one folder ("" for the root).
+    void bakeIn(const Entry& e, const std::string& folder) {
+        const int langIndex = folder == "chinese" ? 0 : 1;
+        const std::string prefix = folder.empty() ? "" : folder + "/";
+        switch (e.kind) {
+            case Kind::Frame: {
+                tools::Image img;
+                if (!render(e, langIndex, img)) break;
+                if (e.has("also")) encodeAndWrite(e, img, prefix + e.name, folder);
+                const std::string sheet = e.get("sheet") + (e.get("sheet") == "language" ? "@" + folder : "");
+                std::lock_guard<std::mutex> lock(mu);
+                sheets[sheet].push_back(baker::SheetFrame{e.name, std::move(img), e.getInt("trim", 1) != 0});
+                break;
             }
+            case Kind::File: {
+                tools::Image img;
+                if (render(e, langIndex, img)) encodeAndWrite(e, img, prefix + e.name, folder);
+                break;
+            }
+            case Kind::Charmap: {
+                tools::Image img;
+                std::string why;
+                if (!baker::makeCharmap(e, img, why)) fail(e, why);
+                else encodeAndWrite(e, img, prefix + e.name, folder);
+                break;
+            }
+            case Kind::Particle:
+            case Kind::Body:
+            case Kind::Sound: {
+                std::vector<uint8_t> bytes;
+                std::string why;
+                const bool ok = e.kind == Kind::Particle ? baker::makeParticle(e, bytes, why)
+                                : e.kind == Kind::Body   ? baker::makeBody(e, bytes, why)
+                                                         : baker::makeSound(e, bytes, why);
+                if (!ok) fail(e, why);
+                else write(e, prefix + e.name, std::move(bytes), "", folder);
+                break;
+            }
+            case Kind::Font: {
+                std::vector<uint8_t> bytes, licence;
+                if (!tools::readFile(e.get("src"), bytes) || bytes.empty()) {
+                    fail(e, "cannot read font " + e.get("src"));
+                    break;
+                }
+                write(e, prefix + e.name, std::move(bytes), "", folder);
+                if (e.has("licence")) {
+                    if (!tools::readFile(e.get("licence"), licence)) fail(e, "cannot read licence " + e.get("licence"));
+                    else write(e, prefix + e.get("licence-name", e.name + ".LICENSE"), std::move(licence), "", folder);
+                }
+                break;
+            }
+            case Kind::Sheet: break;
         }
     }
 
@@ -208,6 +219,10 @@ int main(int argc, char** argv) {
     if (manifestPath.empty() || b.out.empty()) {
         std::fprintf(stderr, "usage: resource-baker --manifest FILE --out DIR [--contact-sheets DIR] [--jobs N]\n");
         return 2;
+    }
+    if (!baker::fontError().empty()) {
+        std::fprintf(stderr, "baker: %s\n", baker::fontError().c_str());
+        return 1;
     }
     b.manifest = tools::loadManifest(manifestPath);
     if (!b.manifest.errors.empty()) {

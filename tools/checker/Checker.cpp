@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "tools/common/Glyphs.h"
 #include "tools/common/ImageIo.h"
 #include "tools/common/Plist.h"
 #include "tools/common/Scramble.h"
@@ -169,7 +170,24 @@ struct Checker {
         if (!ttf) problem(rel, "not a TrueType or OpenType font");
     }
 
+    // The words a picture is drawn with (zh=, en=, text=) and a character map's glyphs=:
+    // each character must be in a face the baker draws with.
+    void words(const Entry& e, const GlyphFaces& faces) {
+        const bool picture = e.kind == Kind::Frame || e.kind == Kind::File;
+        if (!picture && e.kind != Kind::Charmap) return;
+        for (const char* key : picture ? std::vector<const char*>{"zh", "en", "text"} : std::vector<const char*>{"glyphs"}) {
+            if (!e.has(key)) continue;
+            const std::string text = e.get(key);
+            for (char32_t cp : missingGlyphs(faces, text))
+                problem(e.name, std::string(key) + "= text \"" + text + "\" has no glyph for " + describeChar(cp) + " in " +
+                                    faceName(Face::Latin) + " or " + faceName(Face::Cjk));
+        }
+    }
+
     void run() {
+        const GlyphFaces faces;
+        if (!faces.error().empty()) problem("fonts", faces.error());
+        for (const auto& e : m.entries) words(e, faces);
         std::map<std::string, std::vector<const Entry*>> framesBySheet;
         std::set<std::string> seen;
         for (const auto& e : m.entries) {

@@ -1,7 +1,8 @@
 // Compares a baked resource folder with the manifest: every file present and readable,
 // pictures decodable (scrambled ones restored first), sheets complete and inside their
-// textures, particle, body and sound files well formed. Also reads the engine's list of
-// missing resources written after a run.
+// textures, particle, body and sound files well formed, and every character of the
+// pictures' words in a face they are drawn with (tools/common/Glyphs.h). Also reads the
+// engine's list of missing resources written after a run.
 #pragma once
 
 #include <string>

@@ -55,6 +55,38 @@ bool hasStaticMethod(const char* cls, const char* method, const char* sig) {
     return m != nullptr;
 }
 
+TEST(JniHostOptions, TheHeapAndCollectorDefaultsGiveWayToWhatTheCallerOrTheEnvironmentSets) {
+    using V = std::vector<std::string>;
+    const V heap = {"-Xms16m", "-Xmx32m"};
+    const std::string serial = "-XX:+UseSerialGC";
+    struct Case {
+        V given;
+        std::string environment;
+        V expected;
+    };
+    const Case cases[] = {
+        {{}, "", {heap[0], heap[1], serial}},
+        {{"-Xrs", "-Dx=1"}, "", {heap[0], heap[1], serial, "-Xrs", "-Dx=1"}},
+        // Any heap size of the caller's replaces both defaults (-Xms16m would clash with
+        // a smaller -Xmx); the collector default stays.
+        {{"-Xmx8m"}, "", {serial, "-Xmx8m"}},
+        {{"-Xms4m"}, "", {serial, "-Xms4m"}},
+        {{"-XX:MaxHeapSize=64m"}, "", {serial, "-XX:MaxHeapSize=64m"}},
+        {{"-XX:MaxRAMPercentage=10"}, "", {serial, "-XX:MaxRAMPercentage=10"}},
+        // Two collectors stop the VM from starting: the caller's or the environment's wins.
+        {{"-XX:+UseG1GC"}, "", {heap[0], heap[1], "-XX:+UseG1GC"}},
+        {{}, "-Xlog:gc  -XX:+UseParallelGC\t-Xmx1g", {}},
+        {{}, "-XX:-UseSerialGC", {heap[0], heap[1]}},
+        // Options that only look alike.
+        {{"-XX:+UseCompressedOops", "-Xss1m"}, "-Dgarage.RAM=1", {heap[0], heap[1], serial, "-XX:+UseCompressedOops", "-Xss1m"}},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& o : c.given) label += o + " ";
+        EXPECT_EQ(JniHost::vmOptionsFor(c.given, c.environment), c.expected) << label << "| " << c.environment;
+    }
+}
+
 TEST(JniHostUtf16, ConvertsEveryCharacterAndReplacesInvalidInput) {
     struct Case {
         std::string utf8;

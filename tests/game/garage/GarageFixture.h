@@ -38,7 +38,7 @@ protected:
         m_dir = pattern;
         auto& files = engine::FileUtils::getInstance();
         files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
-        files.addSearchPath("english");
+        files.addSearchPath(languageFolder());
         files.setWritablePath(m_dir);
         engine::UserDefault::destroyInstance();
         GameData::destroyInstance();
@@ -74,6 +74,8 @@ protected:
 
     /// The surface frames are drawn on; none by default (logic only).
     virtual engine::GLView* makeView() { return nullptr; }
+    /// The language folder on the search path.
+    virtual std::string languageFolder() const { return "english"; }
 
     /// Runs a new garage scene and draws its first frame; the garage is returned.
     GameScene* runGarage() {

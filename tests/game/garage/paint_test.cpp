@@ -1,6 +1,7 @@
 // The car paint: the overlay blend by lookup against the formula for every (value, colour)
 // pair, the worked example, what the recolouring leaves alone, the bounds of a short
-// buffer, the paint table's edge rows and the new frame a painted sprite gets.
+// buffer, the paint table's edge rows, the new frame a painted sprite gets, and each paint
+// starting from the body file as it is then.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,8 +9,11 @@
 #include "engine/base/Ref.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/io/FileUtils.h"
 #include "garage/CarTables.h"
 #include "garage/wexUISp.h"
+#include "support/TempDir.h"
+#include "support/TempStore.h"
 
 using namespace engine;
 
@@ -134,6 +138,56 @@ TEST(Paint, APaintedSpriteShowsANewFrameOverTheWholeImageEvenInWhite) {
         if (colour == Color3B::WHITE) EXPECT_EQ(std::vector<unsigned char>(p, p + 24), rgba);
         else EXPECT_EQ(p[0], formula(10, 31));
     }
+}
+
+class PaintFromFile : public TempStoreTest {};
+
+TEST_F(PaintFromFile, EachPaintStartsFromTheBodyFileAsItIsThen) {
+    // The body file is read again for every paint: a second colour is not laid over the
+    // first, a changed file gives its new pixels, a removed one leaves the sprite alone.
+    testing_io::TempDir root;
+    FileUtils::getInstance().setResourceRoot(root.path());
+    GameData::getInstance()->setCarNum(1);
+    const std::string body = root.file("game/1bisai_1_1.png");
+    auto writeBody = [&](std::vector<unsigned char> rgba) {
+        std::filesystem::create_directories(root.file("game"));
+        ASSERT_TRUE(rawImage(rgba, 2, 1)->saveToFile(body));
+    };
+    auto paint = [](const Color3B& colour) {
+        RefPtr<Sprite> sprite(Sprite::create());
+        wexUISp::setImageColor(false, colour, sprite.get());
+        return sprite;
+    };
+    auto pixels = [](const RefPtr<Sprite>& sprite) {
+        const Texture2D* t = sprite->getTexture();
+        return t ? std::vector<unsigned char>(t->getPixels(), t->getPixels() + 8) : std::vector<unsigned char>();
+    };
+    auto blended = [](const std::vector<unsigned char>& rgba, const Color3B& c) {
+        std::vector<unsigned char> out = rgba;
+        for (size_t i = 0; i < out.size(); i += 4) {
+            out[i] = uint8_t(formula(rgba[i], c.r));
+            out[i + 1] = uint8_t(formula(rgba[i + 1], c.g));
+            out[i + 2] = uint8_t(formula(rgba[i + 2], c.b));
+        }
+        return out;
+    };
+    const std::vector<unsigned char> first = {200, 100, 0, 255, 10, 130, 250, 255};
+    const std::vector<unsigned char> second = {60, 60, 60, 255, 240, 20, 128, 255};
+    const Color3B blue(31, 117, 215), pink(228, 48, 158);
+    writeBody(first);
+    const RefPtr<Sprite> a = paint(blue);
+    const RefPtr<Sprite> b = paint(pink);
+    const RefPtr<Sprite> c = paint(blue);
+    EXPECT_EQ(pixels(a), blended(first, blue));
+    EXPECT_EQ(pixels(b), blended(first, pink));
+    EXPECT_EQ(pixels(c), blended(first, blue));
+    ASSERT_NE(b->getTexture(), nullptr);
+    EXPECT_EQ(b->getTexture()->getPath(), "game/1bisai_1_1.png");
+    writeBody(second);
+    EXPECT_EQ(pixels(paint(pink)), blended(second, pink));
+    EXPECT_EQ(pixels(a), blended(first, blue));
+    std::filesystem::remove(body);
+    EXPECT_EQ(paint(pink)->getTexture(), nullptr);
 }
 
 }  // namespace

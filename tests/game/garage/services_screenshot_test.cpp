@@ -2,11 +2,15 @@
 // sponge on the car, the pump counting — and the level-up dialog; saved as
 // service_<name>.png in the build folder for a person to look at. Every picture, sheet
 // frame and particle file the services name has to be found.
+// The level-up dialog is drawn in each language folder (support/LanguageFolders.h; the
+// Chinese frame's name ends in _chinese); the services in English alone, since the words
+// they show are the station's, which the station screenshots draw in both.
 #include <string>
 
 #include "ServicesFixture.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
+#include "support/LanguageFolders.h"
 
 using namespace engine;
 
@@ -19,7 +23,8 @@ protected:
         return view;
     }
     void save(const std::string& name) {
-        ASSERT_TRUE(saveScreenshot(view, std::string(GARAGE_BINARY_DIR) + "/service_" + name + ".png"));
+        const std::string file = testing_lang::shotPath("service_" + name + ".png", languageFolder());
+        ASSERT_TRUE(saveScreenshot(view, file));
         EXPECT_TRUE(missingResources().empty());
     }
     HeadlessGLView* view = nullptr;
@@ -52,11 +57,19 @@ TEST_F(ServiceScreenshot, PumpCount) {
     save("pump");
 }
 
-TEST_F(ServiceScreenshot, LevelUpDialog) {
+class ServiceDialogScreenshot : public ServiceScreenshot, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string languageFolder() const override { return GetParam(); }
+};
+
+TEST_P(ServiceDialogScreenshot, LevelUpDialog) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
     garageAt(kWashBay, {.level = 2, .experience = 230});
     driver->advance(1.f);
     save("level_up");
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, ServiceDialogScreenshot, testing_lang::eachFolder(),
+                         testing_lang::folderName);
 
 }  // namespace

@@ -1,20 +1,25 @@
 // The garage drawn on the headless GL surface at each of its three stations; the frames are
 // saved as garage_station_2.png, _3.png and _4.png in the build folder for a person to
 // look at. The platform under the car is probed dim at the first frame and lit later.
+// Drawn in each language folder (support/LanguageFolders.h); the Chinese frames' names end in _chinese.
 #include "GarageFixture.h"
 
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
+#include "support/LanguageFolders.h"
 
 using namespace engine;
 
 namespace {
 
-class StationScreenshot : public GarageFixture, public ::testing::WithParamInterface<int> {
+class StationScreenshot : public GarageFixture,
+                          public ::testing::WithParamInterface<std::tuple<int, std::string>> {
 protected:
+    std::string languageFolder() const override { return std::get<1>(GetParam()); }
     GLView* makeView() override {
         view = HeadlessGLView::create(1280, 720);
         return view;
@@ -24,7 +29,7 @@ protected:
 
 TEST_P(StationScreenshot, ShowsTheStationWithTheCarOnItsPlatform) {
     ASSERT_NE(view, nullptr) << "no headless GL surface (EGL surfaceless)";
-    const int station = GetParam();
+    const int station = std::get<0>(GetParam());
     data()->setHomePageNum(station);
     data()->setNumberCar(1);
     data()->setNumberClean1(2);
@@ -42,11 +47,16 @@ TEST_P(StationScreenshot, ShowsTheStationWithTheCarOnItsPlatform) {
     driver->advance(2.f);  // the marker has lit up
     const std::array<int, 3> lit = platform();
     EXPECT_GT(lit[2] - dim[2], 40) << "the platform is a light blue that shows once it is lit: " << dim[2] << " -> " << lit[2];
-    const std::string file = std::string(GARAGE_BINARY_DIR) + "/garage_station_" + std::to_string(station) + ".png";
+    const std::string file =
+        testing_lang::shotPath("garage_station_" + std::to_string(station) + ".png", languageFolder());
     ASSERT_TRUE(saveScreenshot(view, file));
     EXPECT_TRUE(missingResources().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Stations, StationScreenshot, ::testing::Values(2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Stations, StationScreenshot,
+                         ::testing::Combine(::testing::Values(2, 3, 4), testing_lang::eachFolder()),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                         });
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
         m_dir = tmpl;
         auto& files = engine::FileUtils::getInstance();
         files.setResourceRoot(std::string(GARAGE_BINARY_DIR) + "/resources");
-        files.addSearchPath("english");
+        files.addSearchPath(languageFolder());
         files.setWritablePath(m_dir);
         engine::UserDefault::destroyInstance();
         GameData::destroyInstance();
@@ -71,6 +71,8 @@ protected:
 
     virtual engine::GLView* makeView() { return nullptr; }
     virtual uint64_t seed() const { return 20; }
+    /// The language folder on the search path.
+    virtual std::string languageFolder() const { return "english"; }
 
     /// Builds the lane run as the running scene (and runs its first frame).
     GameTwo* build() {

@@ -39,7 +39,7 @@ void ProgressionTest::SetUp() {
     resources = std::string(GARAGE_BINARY_DIR) + "/resources/";
     auto& files = FileUtils::getInstance();
     files.setResourceRoot(resources);
-    files.addSearchPath("english");
+    files.addSearchPath(languageFolder());
     wex_RegisterDataDecode();
     clearMissingResources();
     GameData::destroyInstance();

@@ -24,6 +24,8 @@ protected:
     void TearDown() override;
     /// True to draw on a 1280 by 720 headless GL surface (screenshots).
     virtual bool wantsSurface() const { return false; }
+    /// The language folder on the search path.
+    virtual std::string languageFolder() const { return "english"; }
     /// Draws a frame and saves it as `name` in the build folder; its path.
     std::string screenshot(const std::string& name);
 
