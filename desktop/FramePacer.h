@@ -1,10 +1,10 @@
 // When the window's next frame may start: at most one frame per display refresh (60 a
-// second). A display with vertical sync paces the frames it shows itself (showing one waits
-// for the refresh); a frame that is not shown (it had not changed) and every frame of a
-// display without vertical sync (a virtual X server) waits for the next tick of a 1/60 s
-// grid, which runs on from the last refresh seen or from the first frame. A frame that ran
-// past a tick waits for the next one rather than starting at once. Headless runs are not
-// paced.
+// second). Frames start on the ticks of a 1/60 s grid; a frame that ran past a tick waits
+// for the next one rather than starting at once. Where showing a frame waited for the
+// display's refresh (vertical sync), the grid runs on from that refresh, so frames stay in
+// step with the display; otherwise (a virtual X server, a driver that claims a swap interval
+// and does not wait, a frame not shown because it had not changed) it runs on as it was.
+// Headless runs are not paced.
 #pragma once
 
 #include <chrono>
@@ -17,9 +17,9 @@ public:
 
     explicit FramePacer(Clock::duration period = std::chrono::microseconds(16667)) : m_period(period) {}
 
-    /// The moment the next frame may start, the last one having ended at `now`;
-    /// `shownAtRefresh`: showing it waited for the display's refresh.
-    Clock::time_point next(Clock::time_point now, bool shownAtRefresh);
+    /// The moment the next frame may start, the last one having ended at `now`; `atRefresh`:
+    /// it was shown on a display with vertical sync, whose refresh has just passed.
+    Clock::time_point next(Clock::time_point now, bool atRefresh);
 
 private:
     Clock::duration m_period;

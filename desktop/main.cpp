@@ -388,14 +388,15 @@ long long realtimeNs() {
 
 // Runs headless frames in real time order until the showroom's first frame, then prints
 // the wall-clock moments (CLOCK_REALTIME, ns) of the first frame, the home page's full bar
-// and the showroom's first frame, and the longest frame of the home page, for
-// bench/startup.py to set against the process start.
+// and the showroom's first frame, the longest frame of the home page and the longest from
+// the full bar to the showroom's first frame (the garage's and the showroom's first frames),
+// for bench/startup.py to set against the process start.
 // Each frame counts its drawing: the GPU has finished it before its time is taken.
 void reportStartup() {
     Director* d = Director::getInstance();
     auto* headlessView = dynamic_cast<HeadlessGLView*>(d->getOpenGLView());
     long long firstFrame = 0, full = 0, showroom = 0;
-    double longestHomeFrameMs = 0;
+    double longestHomeFrameMs = 0, longestAfterBarMs = 0;
     bool homeShown = false;
     for (int i = 0; i < 60 * 30 && !showroom; ++i) {
         long long before = realtimeNs();
@@ -410,11 +411,14 @@ void reportStartup() {
             homeShown = true;
             longestHomeFrameMs = std::max(longestHomeFrameMs, (after - before) / 1e6);
             if (!full && home->getProgressBar() && home->getProgressBar()->getPercentage() >= 100.f) full = after;
+            // a full bar waits for the sheets, which the texture loader decodes in real time
+            if (full) std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
         }
         // The home page hands over only at its full bar; with every sheet already in, it does
         // so in the frame the bar fills, and no frame ends on the full bar.
         if (homeShown && !full) full = after;
+        if (full) longestAfterBarMs = std::max(longestAfterBarMs, (after - before) / 1e6);
         if (dynamic_cast<StartGame*>(layer)) {
             showroom = after;
         } else if (firstFrame != after) {
@@ -422,10 +426,11 @@ void reportStartup() {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-    char report[224];
+    char report[288];
     std::snprintf(report, sizeof report,
-                  "first_frame_ns=%lld\nfull_bar_ns=%lld\nshowroom_frame_ns=%lld\nlongest_home_frame_ms=%.3f",
-                  firstFrame, full, showroom, longestHomeFrameMs);
+                  "first_frame_ns=%lld\nfull_bar_ns=%lld\nshowroom_frame_ns=%lld\nlongest_home_frame_ms=%.3f\n"
+                  "longest_after_bar_ms=%.3f",
+                  firstFrame, full, showroom, longestHomeFrameMs, longestAfterBarMs);
     answer(report);
 }
 
@@ -619,8 +624,7 @@ int main(int argc, char** argv) {
                     pending = false;
                 }
             auto* window = dynamic_cast<SdlWindowGLView*>(d->getOpenGLView());
-            std::this_thread::sleep_until(
-                pacer.next(clock::now(), window && window->hasVsync() && window->presentedLastFrame()));
+            std::this_thread::sleep_until(pacer.next(clock::now(), window && window->lastFrameWaitedForRefresh()));
         }
     }
 

@@ -204,6 +204,10 @@ size_t TextureCache::getTextureCount() const {
     return m_impl->textures.size();
 }
 
+void TextureCache::forEachTexture(const std::function<void(Texture2D*)>& fn) const {
+    for (const auto& [key, texture] : m_impl->textures) fn(texture.get());
+}
+
 void TextureCache::waitForQuiescence() {
     std::unique_lock<std::mutex> lock(m_impl->mutex);
     m_impl->idle.wait(lock, [this] { return m_impl->queue.empty() && !m_impl->busy; });

@@ -31,6 +31,8 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
     size_t getTextureCount() const;
+    /// Calls `fn` with every cached texture, in no particular order (main thread).
+    void forEachTexture(const std::function<void(Texture2D*)>& fn) const;
 
     /// Blocks until every request handed to the loader thread has posted its completion.
     void waitForQuiescence();

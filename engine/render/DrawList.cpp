@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/TextureAlpha.h"
 
@@ -75,6 +76,13 @@ void gridLines(float a, float b, float step, std::vector<float>& out) {
 
 constexpr uint32_t kQuadPattern[6] = {0, 1, 2, 2, 1, 3};
 
+Rect unite(const Rect& a, const Rect& b) {
+    const float x0 = std::min(a.origin.x, b.origin.x), y0 = std::min(a.origin.y, b.origin.y);
+    const float x1 = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const float y1 = std::max(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 }  // namespace
 
 double coveredArea(const Vec2& a, const Vec2& b, const Vec2& c, float width, float height) {
@@ -107,35 +115,61 @@ void DrawList::addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t coun
     m_pieces.push_back(p);
 }
 
-void DrawList::addCell(const DrawCommand& c, const Vertex corners[4], bool opaque, bool hideable, int quad) {
-    const float w = m_design.width, h = m_design.height;
-    Piece p{};
-    p.type = DrawCommand::Type::Triangles;
-    p.command = &c;
-    p.opaque = opaque;
-    p.hideable = hideable;
-    p.quad = quad;
-    p.area = coveredArea(at(corners[0]), at(corners[1]), at(corners[2]), w, h) +
-             coveredArea(at(corners[2]), at(corners[1]), at(corners[3]), w, h);
-    if (p.area <= 0.) return;
-    const Vertex* pts[4] = {&corners[0], &corners[1], &corners[2], &corners[3]};
-    p.bounds = clippedBounds(pts, 4, w, h);
-    const uint32_t base = uint32_t(m_vertices.size());
-    m_vertices.insert(m_vertices.end(), corners, corners + 4);
-    p.firstIndex = uint32_t(m_pieceIndices.size());
-    p.indexCount = 6;
-    for (uint32_t k : kQuadPattern) m_pieceIndices.push_back(base + k);
-    m_pieces.push_back(p);
-}
-
 // Cuts a large quad into cells (see the header). False when it cannot be cut: it is then
-// drawn whole.
+// drawn whole. A quad cut in the frame before, with the same corners and state, is cut the
+// same way again: its cells are taken from then.
 bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where) {
     const uint32_t b = idx[0];
     for (int k = 0; k < 6; ++k)
         if (idx[k] != b + kQuadPattern[k]) return false;
-    // Copies: m_vertices grows below.
-    const Vertex q0 = m_vertices[b], q1 = m_vertices[b + 1], q2 = m_vertices[b + 2], q3 = m_vertices[b + 3];
+    CutKey key;
+    std::memset(&key, 0, sizeof key);
+    key.texture = c.texture;
+    key.state = uint32_t(c.shader) | uint32_t(where.stencilWrite) << 8 | uint32_t(where.inRegion) << 9;
+    key.blendSrc = c.blend.src;
+    key.blendDst = c.blend.dst;
+    key.threshold = where.stencilWrite ? where.threshold : 0.f;
+    key.designWidth = m_design.width;
+    key.designHeight = m_design.height;
+    std::memcpy(key.corners, &m_vertices[b], sizeof key.corners);
+    auto it = m_cuts.find(key);
+    if (it == m_cuts.end()) {
+        auto old = m_oldCuts.find(key);
+        if (old != m_oldCuts.end()) {
+            it = m_cuts.emplace(key, std::move(old->second)).first;
+            m_oldCuts.erase(old);
+        } else {
+            CutResult result;
+            result.cut = cutAnew(c, key.corners, where, result);
+            it = m_cuts.emplace(key, std::move(result)).first;
+        }
+    }
+    const CutResult& cut = it->second;
+    if (!cut.cut) return false;
+    const int quad = int(m_quadTiles.size());
+    m_quadTiles.push_back(QuadTiles{uint32_t(m_tileList.size()), uint32_t(cut.tiles.size())});
+    m_tileList.insert(m_tileList.end(), cut.tiles.begin(), cut.tiles.end());
+    for (const CutCell& cell : cut.cells) {
+        Piece p{};
+        p.type = DrawCommand::Type::Triangles;
+        p.command = &c;
+        p.opaque = cell.opaque;
+        p.hideable = !where.stencilWrite;
+        p.quad = quad;
+        p.area = cell.area;
+        p.bounds = cell.bounds;
+        const uint32_t base = uint32_t(m_vertices.size());
+        m_vertices.insert(m_vertices.end(), cell.corners, cell.corners + 4);
+        p.firstIndex = uint32_t(m_pieceIndices.size());
+        p.indexCount = 6;
+        for (uint32_t k : kQuadPattern) m_pieceIndices.push_back(base + k);
+        m_pieces.push_back(p);
+    }
+    return true;
+}
+
+bool DrawList::cutAnew(const DrawCommand& c, const Vertex corners[4], const Where& where, CutResult& out) {
+    const Vertex q0 = corners[0], q1 = corners[1], q2 = corners[2], q3 = corners[3];
     if (!sameColour(q0, q1) || !sameColour(q0, q2) || !sameColour(q0, q3)) return false;
     const bool textured = c.shader != ShaderKind::Solid;
     if (textured && (!c.texture || !m_alpha)) return false;
@@ -242,8 +276,7 @@ bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
             }
     }
 
-    const int quad = int(m_quadTiles.size());
-    m_quadTiles.push_back(QuadTiles{uint32_t(m_tileList.size()), 0});
+    std::vector<uint32_t>& tiles = out.tiles;
     if (!where.stencilWrite && !where.inRegion) {
         // The grid tiles that lie wholly inside the quad's opaque cells: what they cover is
         // hidden once the quad is drawn.
@@ -259,7 +292,7 @@ bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
                     const int tx = int(cx0 / kTile), ty = int(cy0 / kTile);
                     if (cx0 != tx * kTile || cy0 != ty * kTile || tx >= cols || ty >= tileRows) continue;
                     if (cx1 != std::min((tx + 1) * kTile, w) || cy1 != std::min((ty + 1) * kTile, h)) continue;
-                    m_tileList.push_back(uint32_t(ty * cols + tx));
+                    tiles.push_back(uint32_t(ty * cols + tx));
                 }
         } else {
             // A tile is covered when, mapped onto the quad's sides, every cell it can reach is opaque.
@@ -288,19 +321,28 @@ bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
                         bool all = true;
                         for (int j = j0; j <= j1 && all; ++j)
                             for (int i = i0; i <= i1 && all; ++i) all = opaqueAt(i, j);
-                        if (all) m_tileList.push_back(uint32_t(ty * cols + tx));
+                        if (all) tiles.push_back(uint32_t(ty * cols + tx));
                     }
             }
         }
     }
-    m_quadTiles.back().count = uint32_t(m_tileList.size()) - m_quadTiles.back().first;
 
     // The cells do not overlap: the opaque ones first, then the rest, so that each kind
     // forms one batch; neighbours along a row are drawn as one quad again (see build()).
-    for (const Cell& cell : cells)
-        if (cell.kind == Kind::Opaque) addCell(c, cell.corners, true, !where.stencilWrite, quad);
-    for (const Cell& cell : cells)
-        if (cell.kind == Kind::Mixed) addCell(c, cell.corners, false, !where.stencilWrite, quad);
+    const float w = m_design.width, h = m_design.height;
+    for (int opaque = 1; opaque >= 0; --opaque)
+        for (const Cell& cell : cells) {
+            if (cell.kind != (opaque ? Kind::Opaque : Kind::Mixed)) continue;
+            CutCell kept;
+            std::copy(cell.corners, cell.corners + 4, kept.corners);
+            kept.opaque = opaque != 0;
+            kept.area = coveredArea(at(cell.corners[0]), at(cell.corners[1]), at(cell.corners[2]), w, h) +
+                        coveredArea(at(cell.corners[2]), at(cell.corners[1]), at(cell.corners[3]), w, h);
+            if (kept.area <= 0.) continue;
+            const Vertex* pts[4] = {&cell.corners[0], &cell.corners[1], &cell.corners[2], &cell.corners[3]};
+            kept.bounds = clippedBounds(pts, 4, w, h);
+            out.cells.push_back(kept);
+        }
     return true;
 }
 
@@ -375,6 +417,21 @@ void DrawList::hideCovered() {
 int DrawList::gridColumns() const { return int(std::ceil(m_design.width / kTile)); }
 int DrawList::gridRows() const { return int(std::ceil(m_design.height / kTile)); }
 
+void DrawList::forgetCuts() {
+    m_cuts.clear();
+    m_oldCuts.clear();
+}
+
+size_t DrawList::CutKeyHash::operator()(const CutKey& k) const {
+    // FNV-1a over the key's bytes (it has no padding and is zeroed before it is filled).
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&k);
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof k; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return size_t(h);
+}
+
+bool DrawList::CutKey::operator==(const CutKey& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+
 void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAlpha* cuts) {
     m_source = &queue.vertices();
     m_commandIndices = queue.indices().data();
@@ -388,6 +445,9 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
     m_indices.clear();
     m_quadTiles.clear();
     m_tileList.clear();
+    // Cuts of the frame before that this frame does not use again go.
+    std::swap(m_cuts, m_oldCuts);
+    m_cuts.clear();
     if (m_cut) m_vertices = queue.vertices();
     else m_vertices.clear();
     const auto& commands = queue.commands();
@@ -482,9 +542,11 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
             b.texture = c.texture;
             b.opaque = p.opaque;
             b.firstIndex = uint32_t(m_indices.size());
+            b.bounds = m_cut ? p.bounds : Rect(0.f, 0.f, m_design.width, m_design.height);
             m_batches.push_back(b);
         }
         DrawBatch& batch = m_batches.back();
+        if (m_cut) batch.bounds = unite(batch.bounds, p.bounds);
         if (p.quad < 0) {
             m_indices.insert(m_indices.end(), m_pieceIndices.begin() + p.firstIndex,
                              m_pieceIndices.begin() + p.firstIndex + p.indexCount);
@@ -505,6 +567,7 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
             if (a.x != na.x || a.y != na.y || b.x != nb.x || b.y != nb.y) break;
             last = base;
             area += next.area;
+            batch.bounds = unite(batch.bounds, next.bounds);
             ++i;
         }
         const uint32_t quad[6] = {first, last + 1, first + 2, first + 2, last + 1, last + 3};

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -42,6 +43,8 @@ struct DrawBatch {
     uint32_t firstIndex = 0;     ///< into DrawList::indices
     uint32_t indexCount = 0;
     double area = 0.;            ///< covered inside the design area, design units squared
+    /// What it may cover, in design units (with the cuts; without, the whole design area).
+    Rect bounds;
 };
 
 class DrawList {
@@ -61,6 +64,9 @@ public:
     const std::vector<Vertex>& vertices() const { return m_cut ? m_vertices : *m_source; }
     /// Indices into vertices(), in drawing order.
     const std::vector<uint32_t>& indices() const { return m_indices; }
+    /// Forgets the cuts kept from the frame before (a texture went: another may come at its
+    /// address with other pixels).
+    void forgetCuts();
     /// Number of triangle batches (draw calls).
     size_t drawCallCount() const;
     /// Covered area of all batches over the design area (the fill ratio).
@@ -100,7 +106,32 @@ private:
     bool cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where);
     void addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t count, bool hideable, double area,
                   const Rect& bounds);
-    void addCell(const DrawCommand& c, const Vertex corners[4], bool opaque, bool hideable, int quad);
+    // A cut quad: its cells in drawing order and the tiles it hides.
+    struct CutCell {
+        Vertex corners[4];
+        bool opaque;
+        double area;
+        Rect bounds;
+    };
+    struct CutResult {
+        bool cut = false;
+        std::vector<CutCell> cells;
+        std::vector<uint32_t> tiles;
+    };
+    // What decides a cut: the quad's corners and state and the design area (no padding).
+    struct CutKey {
+        const Texture2D* texture;
+        uint32_t state;
+        float threshold;
+        unsigned blendSrc, blendDst;
+        float designWidth, designHeight;
+        Vertex corners[4];
+        bool operator==(const CutKey& o) const;
+    };
+    struct CutKeyHash {
+        size_t operator()(const CutKey& k) const;
+    };
+    bool cutAnew(const DrawCommand& c, const Vertex corners[4], const Where& where, CutResult& out);
     void hideCovered();
     int gridColumns() const;
     int gridRows() const;
@@ -123,6 +154,8 @@ private:
         TextureAlpha::Kind kind;
     };
     std::vector<Cell> m_cells;
+    // The cuts of this frame and of the one before.
+    std::unordered_map<CutKey, CutResult, CutKeyHash> m_cuts, m_oldCuts;
     std::vector<float> m_gridX, m_gridY;
     std::vector<Vertex> m_rowLower, m_rowUpper;
     std::vector<DrawBatch> m_batches;

@@ -13,6 +13,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/gfx/Texture2D.h"
+#include "engine/gfx/TextureCache.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/TextureAlpha.h"
 
@@ -88,6 +89,19 @@ struct GLRenderer::Impl {
     bool ready = false;
     Program programs[3][2];  // [shader kind][alpha test]
     GLuint vbo = 0, ibo = 0;
+    size_t vboCapacity = 0, iboCapacity = 0;  // bytes the buffers hold
+    GLuint quadVbo = 0;                       // the full-screen quad of drawFullscreen
+
+    // Fills buffer `name` with `bytes`, growing it only when it is too small (a buffer
+    // made anew each frame costs the driver an allocation and its page faults).
+    static void upload(GLenum target, GLuint name, size_t& capacity, const void* data, size_t bytes) {
+        glBindBuffer(target, name);
+        if (bytes > capacity) {
+            capacity = std::max(bytes, capacity * 2);
+            glBufferData(target, GLsizeiptr(capacity), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+    }
     bool uint32Indices = false;
     int gpuMaxTexture = 0;
     int limit = 0;
@@ -212,6 +226,7 @@ struct GLRenderer::Impl {
         for (Impl* r : liveRenderers()) {
             r->tooLarge.erase(texture);
             r->alpha.forget(texture);
+            r->list.forgetCuts();
             // Another texture may come at the same address with other pixels.
             r->lastFrame.valid = false;
             auto it = r->textures.find(texture);
@@ -408,6 +423,16 @@ bool GLRenderer::init() {
     glDeleteShader(vs);
     glGenBuffers(1, &d.vbo);
     glGenBuffers(1, &d.ibo);
+    glGenBuffers(1, &d.quadVbo);
+    d.vboCapacity = d.iboCapacity = 0;
+    const Vertex quad[4] = {
+        {-1.f, -1.f, 0.f, 0.f, 255, 255, 255, 255},
+        {1.f, -1.f, 1.f, 0.f, 255, 255, 255, 255},
+        {-1.f, 1.f, 0.f, 1.f, 255, 255, 255, 255},
+        {1.f, 1.f, 1.f, 1.f, 255, 255, 255, 255},
+    };
+    glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d.gpuMaxTexture);
     const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     d.uint32Indices = ext && std::strstr(ext, "GL_OES_element_index_uint");
@@ -442,6 +467,27 @@ size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
 static_assert(sizeof(Vertex) == 5 * 4, "vertices are compared byte by byte: no padding");
 
 void GLRenderer::forgetLastFrame() { m_impl->lastFrame.valid = false; }
+
+bool GLRenderer::prepareAhead(std::chrono::steady_clock::time_point deadline) {
+    Impl& d = *m_impl;
+    if (!d.ready) return true;
+    bool done = true;
+    TextureCache::getInstance()->forEachTexture([&](Texture2D* texture) {
+        if (!done || !texture->getPixels()) return;
+        const bool uploaded = d.textures.count(texture) || d.tooLarge.count(texture);
+        if (uploaded && d.alpha.isPrepared(texture)) return;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            done = false;  // the rest in a later frame
+            return;
+        }
+        if (!uploaded) {
+            d.textureName(texture);
+            d.rebound = false;  // no frame's binding to keep track of here
+        }
+        d.alpha.prepare(texture);
+    });
+    return done;
+}
 
 bool GLRenderer::prepareTexture(Texture2D* texture) {
     if (!texture || !m_impl->ready) return false;
@@ -487,6 +533,7 @@ GLRenderer::Drawn GLRenderer::renderChanges(const RenderQueue& queue, int width,
         }
     }
     draw(queue, width, height, viewport, designSize, nullptr);
+    d.dirtyPixels.clear();
     return Drawn::Whole;
 }
 
@@ -585,10 +632,8 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
         indexSize = sizeof(uint16_t);
     }
 
-    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * indexSize), indexData, GL_STREAM_DRAW);
+    d.upload(GL_ARRAY_BUFFER, d.vbo, d.vboCapacity, vertices.data(), vertices.size() * sizeof(Vertex));
+    d.upload(GL_ELEMENT_ARRAY_BUFFER, d.ibo, d.iboCapacity, indexData, indices.size() * indexSize);
     glEnableVertexAttribArray(kAttrPos);
     glEnableVertexAttribArray(kAttrUv);
     glEnableVertexAttribArray(kAttrColor);
@@ -602,8 +647,9 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
     double coveredArea = 0.;
     size_t triangles = 0;
 
-    // One pass over the batches, inside the scissor set.
-    auto pass = [&] {
+    // One pass over the batches, inside the scissor set; with `only` (design units), the
+    // batches that cannot reach it are left out.
+    auto pass = [&](const Rect* only) {
         glEnable(GL_BLEND);
         d.levels.clear();
         d.ignored.clear();
@@ -619,6 +665,11 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
                 continue;
             }
             if (d.skippingIgnoredStencil()) continue;
+            if (only && (b.bounds.origin.x >= only->origin.x + only->size.width ||
+                         b.bounds.origin.x + b.bounds.size.width <= only->origin.x ||
+                         b.bounds.origin.y >= only->origin.y + only->size.height ||
+                         b.bounds.origin.y + b.bounds.size.height <= only->origin.y))
+                continue;
             GLuint tex = 0;
             if (b.shader != ShaderKind::Solid) {
                 if (!b.texture) continue;
@@ -665,40 +716,44 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
     };
     if (!rects) {
         glScissor(vx, vy, vw, vh);
-        pass();
+        pass(nullptr);
     } else {
+        const float kx = designSize.width / float(vw), ky = designSize.height / float(vh);
         for (const PixelRect& r : *rects) {
             glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            pass();
+            const Rect area(float(r.x0 - vx) * kx, float(r.y0 - vy) * ky, float(r.x1 - r.x0) * kx, float(r.y1 - r.y0) * ky);
+            pass(&area);
         }
     }
-    // The frame's own figures, once however many passes drew it.
-    const size_t passes = rects ? std::max<size_t>(rects->size(), 1) : 1;
-    d.last.quads = triangles / 2 / passes;
-    d.last.fill = coveredArea / passes / (double(designSize.width) * designSize.height);
+    // The frame's own figures, however many passes drew which of it (the calls and binds
+    // are those made).
+    if (!rects) {
+        d.last.quads = triangles / 2;
+        d.last.fill = coveredArea / (double(designSize.width) * designSize.height);
+    } else {
+        size_t all = 0;
+        for (const DrawBatch& b : d.list.batches()) all += b.indexCount / 3;
+        d.last.quads = all / 2;
+        d.last.fill = d.list.fill();
+    }
 
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
 }
 
-void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height) {
+const std::vector<GLRenderer::PixelRect>& GLRenderer::getLastDirtyRects() const { return m_impl->dirtyPixels; }
+
+void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height, const std::vector<PixelRect>* rects) {
     Impl& d = *m_impl;
     if (!d.ready) return;
-    const Vertex quad[4] = {
-        {-1.f, -1.f, 0.f, 0.f, 255, 255, 255, 255},
-        {1.f, -1.f, 1.f, 0.f, 255, 255, 255, 255},
-        {-1.f, 1.f, 0.f, 1.f, 255, 255, 255, 255},
-        {1.f, 1.f, 1.f, 1.f, 255, 255, 255, 255},
-    };
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(kAttrPos);
     glEnableVertexAttribArray(kAttrUv);
@@ -711,7 +766,16 @@ void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height) {
     d.useProgram(d.programs[int(ShaderKind::Textured)][0], identity, 1.f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, glTexture);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (!rects) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& r : *rects) {
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
     glEnable(GL_BLEND);
 }
 

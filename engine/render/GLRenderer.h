@@ -12,6 +12,7 @@
 // bookkeeping; the surfaces (HeadlessGLView, SdlWindowGLView) make theirs current first.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -30,6 +31,11 @@ public:
     ~GLRenderer();
     GLRenderer(const GLRenderer&) = delete;
     GLRenderer& operator=(const GLRenderer&) = delete;
+
+    /// A rectangle of target pixels, GL's (rows from the bottom): [x0, x1) x [y0, y1).
+    struct PixelRect {
+        int x0, y0, x1, y1;
+    };
 
     /// Compiles the shaders and makes the buffers; false (logged) when the context cannot.
     bool init();
@@ -55,11 +61,21 @@ public:
     void forgetLastFrame();
 
     /// Draws a GL texture over the whole bound framebuffer, its first row at the bottom
-    /// (used to show an offscreen frame in a window).
-    void drawFullscreen(unsigned glTexture, int width, int height);
+    /// (used to show an offscreen frame in a window); with `rects`, only inside them.
+    void drawFullscreen(unsigned glTexture, int width, int height, const std::vector<PixelRect>* rects = nullptr);
+    /// Where the last renderChanges() drew when it drew Partly.
+    const std::vector<PixelRect>& getLastDirtyRects() const;
 
     /// Uploads the texture now if it is not yet; false when it cannot be drawn (too large).
     bool prepareTexture(Texture2D* texture);
+    /// Readies textures of the texture cache ahead of the frames that draw them, one after
+    /// another until `deadline`: uploads them and reads where their pictures are clear or
+    /// opaque (the overdraw cuts). The surfaces call it after each frame with what is left
+    /// of a few milliseconds, so that pictures loaded during a loading bar are on the GPU
+    /// before the first frame that shows them. True when none is left to ready.
+    bool prepareAhead(std::chrono::steady_clock::time_point deadline);
+    /// The part of a frame the surfaces give prepareAhead (counted from the frame's start).
+    static constexpr std::chrono::milliseconds kPrepareAhead{4};
     /// The largest width or height uploaded: the GPU's limit, or a smaller one set here
     /// (0 restores the GPU's).
     int getMaxTextureSize() const;
@@ -80,10 +96,6 @@ public:
     FrameCost getLastFrameCost() const;
     /// Textures uploaded and alive.
     size_t getTextureCount() const;
-
-    struct PixelRect {
-        int x0, y0, x1, y1;  ///< target pixels, GL's (from the bottom), [x0, x1) x [y0, y1)
-    };
 
 private:
     void draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,

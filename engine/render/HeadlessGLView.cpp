@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -123,12 +124,16 @@ void HeadlessGLView::setFrameSize(float width, float height) {
 
 void HeadlessGLView::render(const RenderQueue& queue) {
     if (!isOpenGLReady() || !makeCurrent()) return;
+    const auto start = std::chrono::steady_clock::now();
     GLFramebuffer& target = m_context->target;
     if (!target.isComplete()) return;
     // The target keeps the last picture: only what changed is drawn again.
     target.bind();
-    if (m_renderer->renderChanges(queue, target.width(), target.height(), getViewportRect(),
-                                  getDesignResolutionSize()) == GLRenderer::Drawn::Unchanged) {
+    const GLRenderer::Drawn drawn = m_renderer->renderChanges(queue, target.width(), target.height(),
+                                                              getViewportRect(), getDesignResolutionSize());
+    // What is left of the frame's time readies pictures for the frames to come.
+    m_renderer->prepareAhead(start + GLRenderer::kPrepareAhead);
+    if (drawn == GLRenderer::Drawn::Unchanged) {
         ++m_framesUnchanged;
         return;
     }

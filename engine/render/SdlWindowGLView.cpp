@@ -1,9 +1,13 @@
 #include "engine/render/SdlWindowGLView.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -74,15 +78,44 @@ bool SdlWindowGLView::initWindow(const std::string& title, int width, int height
         return false;
     }
     SDL_GL_MakeCurrent(m_window->window, m_window->context);
+    findPartialShow();
     // Vertical sync where the display has it (a virtual X server has none).
     m_vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
-    ENGINE_LOG_INFO("render", "window %dx%d, %s", width, height, m_vsync ? "vertical sync" : "no vertical sync");
+    ENGINE_LOG_INFO("render", "window %dx%d, %s, %s", width, height, m_vsync ? "vertical sync" : "no vertical sync",
+                    m_copySubBuffer  ? "changes shown by copying them to the window"
+                    : m_keepsPicture ? "changes shown into the kept picture"
+                                     : "shown whole each time");
     m_renderer.reset(new GLRenderer());
     if (!m_renderer->init()) {
         end();
         return false;
     }
     return true;
+}
+
+void SdlWindowGLView::findPartialShow() {
+    // EGL: a window surface asked to keep its picture across a swap.
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE) {
+        if (eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED)) {
+            EGLint behaviour = 0;
+            m_keepsPicture =
+                eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED;
+        }
+        return;
+    }
+    // GLX on X11: GLX_MESA_copy_sub_buffer shows parts of the back buffer in the window.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(m_window->window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    const char* extensions = query ? query(info.info.x11.display, DefaultScreen(info.info.x11.display)) : nullptr;
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+    m_copySubBuffer = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    m_x11Display = info.info.x11.display;
+    m_x11Window = info.info.x11.window;
 }
 
 bool SdlWindowGLView::isOpenGLReady() const { return m_window && m_renderer && m_renderer->isReady(); }
@@ -99,6 +132,7 @@ void SdlWindowGLView::setFrameSize(float width, float height) {
 
 void SdlWindowGLView::render(const RenderQueue& queue) {
     if (!isOpenGLReady()) return;
+    const auto start = std::chrono::steady_clock::now();
     SDL_GL_MakeCurrent(m_window->window, m_window->context);
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window->window, &w, &h);
@@ -111,18 +145,42 @@ void SdlWindowGLView::render(const RenderQueue& queue) {
     // unchanged frame is neither drawn nor shown again (the window keeps showing it) unless
     // the window system asked for its picture again (shown, uncovered).
     m_presented = false;
+    m_waitedForRefresh = false;
     m_window->target.bind();
-    if (m_renderer->renderChanges(queue, w, h, vp, getDesignResolutionSize()) == GLRenderer::Drawn::Unchanged) {
+    const GLRenderer::Drawn drawn = m_renderer->renderChanges(queue, w, h, vp, getDesignResolutionSize());
+    // What is left of the frame's time readies pictures for the frames to come.
+    m_renderer->prepareAhead(start + GLRenderer::kPrepareAhead);
+    if (drawn == GLRenderer::Drawn::Unchanged) {
         ++m_framesUnchanged;
         if (!m_needsPresent) return;
     } else {
         ++m_framesDrawn;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h);
-    SDL_GL_SwapWindow(m_window->window);
+    // A window that shows the last frame needs only the changed parts: copied straight to
+    // the window where the driver can, else into a back buffer that keeps the last frame.
+    const bool changesOnly = m_showsLast && !m_needsPresent && drawn == GLRenderer::Drawn::Partly &&
+                             w == m_shownWidth && h == m_shownHeight;
+    const std::vector<GLRenderer::PixelRect>& changed = m_renderer->getLastDirtyRects();
+    if (changesOnly && m_copySubBuffer) {
+        m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h, &changed);
+        for (const GLRenderer::PixelRect& r : changed)
+            m_copySubBuffer(m_x11Display, m_x11Window, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        m_waitedForRefresh = false;
+    } else {
+        m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h,
+                                   changesOnly && m_keepsPicture && m_backHoldsLast ? &changed : nullptr);
+        const auto swapStart = std::chrono::steady_clock::now();
+        SDL_GL_SwapWindow(m_window->window);
+        // A swap that returns at once did not wait for a refresh, whatever the driver claims.
+        m_waitedForRefresh = m_vsync && std::chrono::steady_clock::now() - swapStart >= std::chrono::milliseconds(4);
+        m_backHoldsLast = m_keepsPicture;
+    }
     m_needsPresent = false;
     m_presented = true;
+    m_showsLast = true;
+    m_shownWidth = w;
+    m_shownHeight = h;
 }
 
 FrameCost SdlWindowGLView::getLastFrameCost() const { return m_renderer ? m_renderer->getLastFrameCost() : FrameCost{}; }

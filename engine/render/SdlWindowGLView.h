@@ -2,7 +2,10 @@
 // Frames are drawn offscreen at the window's drawable size, shown in the window and kept
 // for readPixels. A frame is drawn only where it differs from the last one
 // (GLRenderer::renderChanges); an unchanged one is neither drawn nor shown again: the window
-// keeps it, and shows it again when the window system asks (shown, restored, uncovered). pollEvents() turns window events into engine input:
+// keeps it, and shows it again when the window system asks (shown, restored, uncovered).
+// A frame drawn only where it changed is shown by copying only those parts to the window
+// where the driver can (GLX_MESA_copy_sub_buffer, or a surface that keeps its picture across
+// a swap, EGL_BUFFER_PRESERVED); otherwise the whole frame is shown. pollEvents() turns window events into engine input:
 //   - the left mouse button is one finger (touch id 0), converted from window pixels to
 //     design points through windowToDesign;
 //   - Escape and Backspace are the back key (KEY_BACK pressed and released);
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include "engine/core/GLView.h"
+
+struct _XDisplay;  // Xlib's Display
 
 namespace engine {
 
@@ -41,10 +46,13 @@ public:
     /// Called with true when the window is minimised and false when it is restored.
     void setLifecycleHandler(std::function<void(bool toBackground)> handler) { m_lifecycle = std::move(handler); }
     GLRenderer* getRenderer() const { return m_renderer.get(); }
-    /// True when showing a frame waits for the display's refresh (vertical sync).
+    /// True when the driver says showing a frame waits for the display's refresh.
     bool hasVsync() const { return m_vsync; }
     /// True when the last render() showed a frame in the window (it was not unchanged).
     bool presentedLastFrame() const { return m_presented; }
+    /// True when showing the last frame evidently waited for a refresh: vertical sync, and
+    /// a swap that took a quarter of a 60 Hz refresh or more.
+    bool lastFrameWaitedForRefresh() const { return m_waitedForRefresh; }
 
     ~SdlWindowGLView() override;
 
@@ -61,6 +69,18 @@ private:
     bool m_needsPresent = true;  // the window system wants the picture shown again
     bool m_vsync = false;
     bool m_presented = false;
+    bool m_waitedForRefresh = false;
+    // Showing only what changed: straight into the window (GLX_MESA_copy_sub_buffer), or
+    // into a back buffer that keeps its picture across a swap (EGL_BUFFER_PRESERVED).
+    void findPartialShow();
+    using CopySubBuffer = void (*)(::_XDisplay*, unsigned long, int, int, int, int);
+    CopySubBuffer m_copySubBuffer = nullptr;
+    ::_XDisplay* m_x11Display = nullptr;
+    unsigned long m_x11Window = 0;
+    bool m_keepsPicture = false;
+    bool m_backHoldsLast = false;  // the back buffer holds the last frame shown
+    bool m_showsLast = false;      // the window shows the last frame drawn
+    int m_shownWidth = 0, m_shownHeight = 0;
 };
 
 }  // namespace engine

@@ -29,20 +29,39 @@ TextureAlpha::Kind TextureAlpha::block(const Texture2D* texture, Map& map, int b
     return kind;
 }
 
-TextureAlpha::Kind TextureAlpha::classify(const Texture2D* texture, float u0, float v0, float u1, float v1) {
-    if (!texture || !texture->getPixels()) return Kind::Mixed;
+TextureAlpha::Map* TextureAlpha::mapOf(const Texture2D* texture) {
+    if (!texture || !texture->getPixels()) return nullptr;
     auto it = m_maps.find(texture);
     if (it == m_maps.end()) {
         Map map;
         map.width = texture->getPixelsWide();
         map.height = texture->getPixelsHigh();
-        if (map.width <= 0 || map.height <= 0) return Kind::Mixed;
+        if (map.width <= 0 || map.height <= 0) return nullptr;
         map.columns = (map.width + kBlock - 1) / kBlock;
         map.rows = (map.height + kBlock - 1) / kBlock;
         map.blocks.assign(size_t(map.columns) * map.rows, 0);
         it = m_maps.emplace(texture, std::move(map)).first;
     }
-    Map& map = it->second;
+    return &it->second;
+}
+
+void TextureAlpha::prepare(const Texture2D* texture) {
+    Map* map = mapOf(texture);
+    if (!map || map->complete) return;
+    for (int by = 0; by < map->rows; ++by)
+        for (int bx = 0; bx < map->columns; ++bx) block(texture, *map, bx, by);
+    map->complete = true;
+}
+
+bool TextureAlpha::isPrepared(const Texture2D* texture) const {
+    auto it = m_maps.find(texture);
+    return it != m_maps.end() && it->second.complete;
+}
+
+TextureAlpha::Kind TextureAlpha::classify(const Texture2D* texture, float u0, float v0, float u1, float v1) {
+    Map* found = mapOf(texture);
+    if (!found) return Kind::Mixed;
+    Map& map = *found;
     if (u0 > u1) std::swap(u0, u1);
     if (v0 > v1) std::swap(v0, v1);
     // The texels whose centres a sample in the range can weigh: those within half a texel.

@@ -23,6 +23,9 @@ public:
     /// the top-left corner, 1 the far edge) are: Clear or Opaque only when every block they
     /// touch is. A texture without CPU pixels is Mixed.
     Kind classify(const Texture2D* texture, float u0, float v0, float u1, float v1);
+    /// Classifies every block of `texture` now (ahead of the frames that will ask).
+    void prepare(const Texture2D* texture);
+    bool isPrepared(const Texture2D* texture) const;
     void forget(const Texture2D* texture);
     void clear() { m_maps.clear(); }
 
@@ -31,7 +34,9 @@ private:
         int width = 0, height = 0;  // texels
         int columns = 0, rows = 0;  // blocks
         std::vector<uint8_t> blocks;  // 0: not yet classified, else 1 + Kind
+        bool complete = false;        // every block classified
     };
+    Map* mapOf(const Texture2D* texture);
     Kind block(const Texture2D* texture, Map& map, int bx, int by);
     std::unordered_map<const Texture2D*, Map> m_maps;
 };

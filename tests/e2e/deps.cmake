@@ -4,7 +4,8 @@ add_dependencies(${area}_tests garage)
 target_sources(${area}_tests PRIVATE $<TARGET_OBJECTS:jvm_sanitizer_options>)
 # The runner's input and statistics, tested in process.
 target_sources(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/LineInput.cpp
-  ${PROJECT_SOURCE_DIR}/desktop/Signals.cpp ${PROJECT_SOURCE_DIR}/desktop/FrameStats.cpp)
+  ${PROJECT_SOURCE_DIR}/desktop/Signals.cpp ${PROJECT_SOURCE_DIR}/desktop/FrameStats.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/FramePacer.cpp)
 # The monkey's events and checks, tested in process.
 target_sources(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/MonkeyEvents.cpp
   ${PROJECT_SOURCE_DIR}/desktop/RecordInvariants.cpp ${PROJECT_SOURCE_DIR}/desktop/Monkey.cpp)

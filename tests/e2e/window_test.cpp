@@ -64,4 +64,26 @@ TEST(RunnerWindow, OpensTheGameWindowAndDrawsTheHomePage) {
     EXPECT_EQ(runner.quit(), 0);
 }
 
+TEST(RunnerWindow, AnswersATapAndDrawsAtMostOneFramePerRefresh) {
+    Xvfb x;
+    ASSERT_TRUE(x.running()) << "Xvfb did not start (is the xvfb package installed?)";
+    RunnerProcess runner({"--no-java"}, x.display());
+    ASSERT_TRUE(runner.started());
+    bool showroom = false;
+    for (int i = 0; i < 200 && !showroom; ++i)
+        showroom = runner.send("wait 0.05") == "ok wait 0.05" && runner.send("scene") == "ok StartGame";
+    ASSERT_TRUE(showroom);
+    // A command whose last frame ends it is answered (a tap ends with its release's frame).
+    EXPECT_EQ(runner.send("tap 5 5"), "ok tap 5.0,5.0");
+    EXPECT_EQ(runner.send("stats reset"), "ok stats reset");
+    EXPECT_EQ(runner.send("wait 2"), "ok wait 2");
+    // Two seconds hold 120 ticks of 1/60 s; Xvfb has no vertical sync to hold the frames back.
+    const std::string stats = runner.send("stats");
+    ASSERT_EQ(stats.rfind("ok frames=", 0), 0u) << stats;
+    const long frames = std::stol(stats.substr(10));
+    EXPECT_GT(frames, 0);
+    EXPECT_LE(frames, 122) << stats;
+    EXPECT_EQ(runner.quit(), 0);
+}
+
 }  // namespace
