@@ -159,6 +159,33 @@ void drawFrame(float dt, Automation* automation) {
     }
 }
 
+// The GL contexts lost so far (the monkey's summary counts them).
+long long g_contextLosses = 0;
+
+// Loses the view's GL context (see GLView::loseContext); with `drawAgain` the last frame is
+// drawn again at once and the figures of "context lose" come back, else "". `error` is set
+// when the view has no context to lose.
+std::string loseViewContext(bool drawAgain, std::string& error) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    GLRenderer* renderer = nullptr;
+    if (auto* headless = dynamic_cast<HeadlessGLView*>(view)) renderer = headless->getRenderer();
+    else if (auto* window = dynamic_cast<SdlWindowGLView*>(view)) renderer = window->getRenderer();
+    const auto start = std::chrono::steady_clock::now();
+    if (!renderer || !view->loseContext(drawAgain)) {
+        error = "no GL context to lose";
+        return "";
+    }
+    ++g_contextLosses;
+    if (!drawAgain) return "";
+    renderer->finish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const GLRenderer::ContextRestore& r = renderer->getLastRestore();
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "ms=%.1f objects_ms=%.1f textures=%zu read=%zu made=%zu kept=%zu", ms,
+                  r.seconds * 1e3, r.textures, r.readAgain, r.madeAgain, r.kept);
+    return figures;
+}
+
 // The answer to a line the input refused as too long: its start only.
 std::string tooLongAnswer(const std::string& start) {
     return "error line too long (at most " + std::to_string(LineInput::kMaxLine) + " bytes): " + start + "...";
@@ -304,6 +331,7 @@ int runMonkey(const Options& opt, Automation& automation) {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     MonkeyEvents events(opt.seed);
+    events.setContextLoss(opt.loseContext);
     SceneWatch watch;
     EventHistory history;
     long long restarts = 0;
@@ -367,8 +395,9 @@ int runMonkey(const Options& opt, Automation& automation) {
     }
     const double seconds = std::chrono::duration<double>(clock::now() - start).count();
     char summary[200];
-    std::snprintf(summary, sizeof summary, "%lld events%s, seed %llu: every invariant held; %lld restarts; %.1f s, %.0f events/s",
-                  done, done < opt.monkeyEvents ? " (stopped by a signal)" : "", opt.seed, restarts, seconds,
+    std::snprintf(summary, sizeof summary,
+                  "%lld events%s, seed %llu: every invariant held; %lld restarts; %lld context losses; %.1f s, %.0f events/s",
+                  done, done < opt.monkeyEvents ? " (stopped by a signal)" : "", opt.seed, restarts, g_contextLosses, seconds,
                   seconds > 0 ? done / seconds : 0.0);
     monkeyReport(summary);
     std::string seen = "events per scene:";
@@ -494,7 +523,12 @@ int main(int argc, char** argv) {
 
     // The surface: headless draws offscreen at 1280 by 720 (or --size); a window is made
     // when the game asks for its view, with the game's title and size unless given.
-    if (monkey) {
+    if (monkey && opt.loseContext) {
+        // A context to lose: the game's views draw headless, small, so events still run fast.
+        GLView::setFactory([opt](const std::string&, const Rect&) -> GLView* {
+            return HeadlessGLView::create(opt.width ? opt.width : 160, opt.height ? opt.height : 90);
+        });
+    } else if (monkey) {
         // The monkey soaks the game's logic: the game makes its own view, which draws
         // nothing (every frame still builds its render queue), so events run fast.
     } else if (headless) {
@@ -535,7 +569,12 @@ int main(int argc, char** argv) {
     };
     // The application is looked up at each use: the monkey starts the game again after the
     // back key has ended it, with a new application.
-    hooks.background = [] { Application::getInstance()->enterBackground(); };
+    hooks.background = [lose = opt.loseContext] {
+        Application::getInstance()->enterBackground();
+        std::string error;
+        if (lose) loseViewContext(false, error);  // as a phone may: the context goes in the background
+    };
+    hooks.loseContext = [](std::string& error) { return loseViewContext(true, error); };
     hooks.foreground = [] { Application::getInstance()->enterForeground(); };
     hooks.get = [](const std::string& key) { return storeGet(key); };
     hooks.set = [](const std::string& key, const std::string& value) { return storeSet(key, value); };
