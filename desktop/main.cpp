@@ -248,12 +248,17 @@ void shutDown() {
 
 // Starts the game again; as at the first start, the game makes its own view, a logic-only
 // one (see main). False when it cannot start.
+// The frame size of the views a monkey that draws keeps (0 by 0: the game's own).
+Size g_monkeyFrame;
+
 bool launchAgain() {
     garage_native_init(nullptr, nullptr);
     Application* app = Application::getInstance();
     if (!app) return false;
     app->initGLContextAttrs();
-    return app->applicationDidFinishLaunching();
+    if (!app->applicationDidFinishLaunching()) return false;
+    if (g_monkeyFrame.width > 0) Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
+    return true;
 }
 
 // The back key ended the app: it goes as at the end of a run, and with it every sprite
@@ -525,8 +530,9 @@ int main(int argc, char** argv) {
     // when the game asks for its view, with the game's title and size unless given.
     if (monkey && opt.loseContext) {
         // A context to lose: the game's views draw headless, small, so events still run fast.
-        GLView::setFactory([opt](const std::string&, const Rect&) -> GLView* {
-            return HeadlessGLView::create(opt.width ? opt.width : 160, opt.height ? opt.height : 90);
+        g_monkeyFrame = opt.width ? Size(float(opt.width), float(opt.height)) : Size(160.f, 90.f);
+        GLView::setFactory([](const std::string&, const Rect&) -> GLView* {
+            return HeadlessGLView::create(int(g_monkeyFrame.width), int(g_monkeyFrame.height));
         });
     } else if (monkey) {
         // The monkey soaks the game's logic: the game makes its own view, which draws
@@ -595,6 +601,7 @@ int main(int argc, char** argv) {
     // line wins over it, in a window as headless.
     if (opt.width && opt.height)
         if (GLView* view = d->getOpenGLView()) view->setFrameSize(float(opt.width), float(opt.height));
+    if (g_monkeyFrame.width > 0) d->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
     if (monkey) {
         exitCode = runMonkey(opt, automation);
     } else if (opt.startupReport) {

@@ -283,9 +283,17 @@ struct GLRenderer::Impl {
         if (w <= 0 || h <= 0) return 0;
         // Pixels let go after an upload (to this renderer's context before it was lost, or
         // to another renderer's) come again from the texture's file or source.
-        if (!texture->getPixels() && !texture->makePixelsAgain()) {
-            unmakeable.insert(texture);
-            return 0;
+        if (!texture->getPixels()) {
+            if (!texture->makePixelsAgain()) {
+                unmakeable.insert(texture);
+                return 0;
+            }
+            // This frame's cuts of it were made without its alpha (another renderer let its
+            // pixels go first): the cuts and the kept picture are made anew next frame.
+            if (!alpha.isPrepared(texture)) {
+                list.forgetCuts();
+                lastFrame.valid = false;
+            }
         }
         if (w > maxTexture() || h > maxTexture()) {
             ENGINE_LOG_ERROR("render", "texture '%s' is %dx%d, over the GPU limit of %d; drawn empty",
@@ -580,6 +588,15 @@ void GLRenderer::finish() {
 size_t GLRenderer::getLastDrawCalls() const { return m_impl->last.drawCalls; }
 FrameCost GLRenderer::getLastFrameCost() const { return m_impl->last; }
 size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
+GLRenderer::TextureMemory GLRenderer::getTextureMemory() const {
+    TextureMemory memory;
+    for (const auto& [texture, uploaded] : m_impl->textures) {
+        const size_t bytes = size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4;
+        memory.uploaded += bytes;
+        if (texture->getPixels()) memory.heldOnCpu += bytes;
+    }
+    return memory;
+}
 
 static_assert(sizeof(Vertex) == 5 * 4, "vertices are compared byte by byte: no padding");
 

@@ -125,6 +125,13 @@ public:
     FrameCost getLastFrameCost() const;
     /// Textures uploaded and alive.
     size_t getTextureCount() const;
+    /// The pixel bytes of the textures uploaded (4 a pixel), and of them what their CPU side
+    /// still holds (the pixels that cannot be had again).
+    struct TextureMemory {
+        size_t uploaded = 0;
+        size_t heldOnCpu = 0;
+    };
+    TextureMemory getTextureMemory() const;
 
 private:
     void draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,
