@@ -1,7 +1,8 @@
 // The GL context lost for real in the runner: in every scene a screenshot before and after
-// "context lose" at the same scene time are the same picture, the game plays on after
-// losses on every "background" (--lose-context), and the monkey loses the context a
-// hundred times with every invariant holding (under the sanitizers in their build).
+// "context lose" at the same scene time are the same picture, the frame after a return from
+// a "background" that lost the context (--lose-context) draws the scene, and the monkey
+// loses the context a hundred times with every invariant holding (under the sanitizers in
+// their build).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -107,6 +108,49 @@ TEST(ContextLossEndToEnd, EveryScenePicturesTheSameAfterALossAtTheSameSceneTime)
     samePictureAcrossALoss(runner, dir, "lane run");
     EXPECT_EQ(runner.send("missing"), "ok 0");
     EXPECT_EQ(runner.quit(), 0);
+}
+
+// With --lose-context the context goes on every "background", as on a phone that needs the
+// memory: the first frame after "foreground" makes the objects again and draws what a loss
+// drawn at once shows at that scene time, each time, and the game goes on.
+TEST(ContextLossEndToEnd, EveryBackgroundLosesTheContextAndTheFrameAfterTheReturnDrawsTheScene) {
+    const std::string dir = std::string(GARAGE_BINARY_DIR) + "/context-loss-shots/";
+    std::filesystem::create_directories(dir);
+    RunnerProcess runner({"--no-java", "--lose-context", "--size", "320x180"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitScene(runner, "StartGame"));
+    runner.send("wait 0.5");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(runner.send("background"), "ok background");
+        ASSERT_EQ(runner.send("foreground"), "ok foreground");  // with the frame after it
+        samePictureAcrossALoss(runner, dir, "showroom after a return " + std::to_string(i + 1));
+    }
+    runner.send("log 400");
+    int made = 0;
+    for (const std::string& line : runner.extraLines()) made += line.find("GL context new") != std::string::npos;
+    EXPECT_EQ(made, 6) << "three returns and three losses drawn at once";
+    ASSERT_TRUE(ok(runner.send("tap-frame zuoyoujian_.png")));
+    EXPECT_TRUE(waitScene(runner, "GameScene"));
+    EXPECT_EQ(runner.send("missing"), "ok 0");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+// The monkey with --lose-context: its events include "context lose" and every "background"
+// loses the context too; a hundred losses and more, every invariant holding. In the
+// sanitizer build this is the run under AddressSanitizer and UndefinedBehaviorSanitizer.
+TEST(ContextLossEndToEnd, AMonkeyLosesTheContextAHundredTimesAndEveryInvariantHolds) {
+    const std::string data = std::string(GARAGE_BINARY_DIR) + "/context-loss-monkey";
+    std::filesystem::remove_all(data);
+    auto runner = RunnerProcess::plain({"--no-java", "--data-dir", data, "--monkey", "1100", "--seed", "3", "--lose-context"});
+    ASSERT_TRUE(runner->started());
+    EXPECT_EQ(runner->waitExit(540), 0) << runner->errors();
+    const std::string errors = runner->errors();
+    const size_t at = errors.find(" context losses;");
+    ASSERT_NE(at, std::string::npos) << errors;
+    const size_t start = errors.rfind("; ", at) + 2;
+    EXPECT_GE(std::atoi(errors.c_str() + start), 100) << errors.substr(start, at - start);
+    EXPECT_NE(errors.find("monkey: 1100 events, seed 3: every invariant held"), std::string::npos) << errors;
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace
