@@ -85,6 +85,9 @@ struct Program {
 
 constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2;
 constexpr int kMaxStencilLevels = 8;
+// Threads beside the main one that read pictures again after a loss: enough to share the
+// decoding, few enough that the memory each keeps for its decoding stays small.
+constexpr size_t kRestoreHelpers = 3;
 
 }  // namespace
 
@@ -543,7 +546,8 @@ bool GLRenderer::Impl::restore() {
                 decoded[i] = std::move(image);
             }
         };
-        const size_t threads = std::min<size_t>(names.size() / 2, std::max(1u, std::thread::hardware_concurrency()) - 1);
+        const size_t threads = std::min<size_t>({names.size() / 2, kRestoreHelpers,
+                                                 std::max(1u, std::thread::hardware_concurrency()) - 1});
         std::vector<std::thread> helpers;
         for (size_t i = 0; i < threads; ++i) helpers.emplace_back(work);
         work();

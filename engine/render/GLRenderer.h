@@ -66,8 +66,8 @@ public:
     };
     const ContextRestore& getLastRestore() const;
     /// Draws the last frame drawn again, whole, into the bound target of the same size (a
-    /// target made again after a loss); false when there is none (a texture it drew went
-    /// since, the last frame was forgotten, or the size differs).
+    /// target made again after a loss); false when there is none (nothing drawn yet, a
+    /// texture it drew went since, or the size differs).
     bool redrawLastFrame(int width, int height);
 
     /// Draws `queue` into the bound framebuffer of `width` by `height` pixels; `viewport` is
