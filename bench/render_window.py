@@ -6,10 +6,13 @@ install through every scene over the automation protocol.
 For each scene it prints:
   first frame   the longest frame from the tap that leads there until the scene has stood
                 0.5 s (its build, its first frames and their drawing: the window waits for
-                the drawing before it shows a frame)
+                the drawing before it shows a frame); for the scenes of the launch (loading,
+                home page, the garage that hands over to the showroom, the showroom), the
+                longest frame while each is up
   idle CPU      the process's CPU time (every thread) over IDLE seconds in which nothing is
                 touched, as a share of one core
-  and the frame figures of that idle time ("stats": drawing p99, fill, draw calls).
+  and the frame figures of that idle time ("stats": drawing p99, fill, draw calls, frames
+  drawn of the frames run).
 
 Usage: bench/render_window.py [BUILD_DIR] [IDLE_SECONDS] [RUNS]
 The medians of RUNS runs are printed last (default 3 runs of 5 s idle per scene).
@@ -74,9 +77,36 @@ def measure(runner, idle):
     cpu1, t1 = runner.cpu_seconds(), time.monotonic()
     s = runner.stats()
     runner.send("stats reset")
+    frames = float(s.get("frames", "nan"))
     return {"first_ms": first, "cpu_pct": 100.0 * (cpu1 - cpu0) / (t1 - t0), "draw_p99": float(s.get("draw_p99", "nan")),
             "fill_max": float(s.get("fill_max", "nan")), "calls_max": float(s.get("draw_calls_max", "nan")),
-            "drawn": float(s.get("drawn", s.get("frames", "nan"))), "frames": float(s.get("frames", "nan"))}
+            "drawn": frames - float(s.get("unchanged", 0)), "frames": frames}
+
+
+def launch(runner):
+    """From the first frame to the showroom standing: the longest frame of each scene on the
+    way (each protocol command is one frame in a window; a frame counts for the scene that is
+    up after it), the showroom's until it has stood 0.5 s."""
+    longest = {}
+    for _ in range(2000):
+        scene = runner.send("scene")[3:]
+        longest[scene] = max(longest.get(scene, 0.0), float(runner.stats().get("wall_max", "0")))
+        runner.send("stats reset")
+        if scene == "StartGame":
+            runner.send("wait 0.5")
+            longest[scene] = max(longest[scene], float(runner.stats().get("wall_max", "0")))
+            break
+    return longest
+
+
+def enter(runner, tap, scene, idle, seed=None):
+    """Taps the way into `scene` (the game's draws seeded first) and measures it there."""
+    if seed is not None:
+        runner.send(f"seed {seed}")
+    runner.send("stats reset")
+    runner.send(tap)
+    runner.wait_scene(scene)
+    return measure(runner, idle)
 
 
 def play(build, display, idle):
@@ -84,10 +114,15 @@ def play(build, display, idle):
     with tempfile.TemporaryDirectory() as data:
         r = Runner(build, display, data)
         try:
-            r.send("stats reset")
-            if not r.wait_scene("StartGame", 600):
+            firsts = launch(r)
+            if "StartGame" not in firsts:
                 sys.exit("the showroom never came")
+            for scene, name in (("Loading", "loading"), ("HomePage", "home page"), ("GameScene", "garage (from home)")):
+                if scene in firsts:
+                    results[name] = {"first_ms": firsts[scene]}
+            r.send("stats reset")
             results["showroom"] = measure(r, idle)
+            results["showroom"]["first_ms"] = firsts["StartGame"]
             r.send("tap-frame anniu_1_3.png")  # the lucky wheel
             results["lucky wheel"] = measure(r, idle)
             r.send("tap-frame mf/zhuanpan_6.png")  # close
@@ -101,15 +136,8 @@ def play(build, display, idle):
                 r.send("tap 1195 85")
                 r.send("wait 1")  # the drive
                 results[station] = measure(r, idle)
-            r.send("stats reset")
-            r.send("tap 1195 85")  # the way out
-            r.wait_scene("ChooseClose")
-            results["level selection"] = measure(r, idle)
-            r.send("seed 3")
-            r.send("stats reset")
-            r.send("tap-frame saiche_2_3.png")  # the road race
-            r.wait_scene("RoadRace")
-            results["road race"] = measure(r, idle)
+            results["level selection"] = enter(r, "tap 1195 85", "ChooseClose", idle)  # the way out
+            results["road race"] = enter(r, "tap-frame saiche_2_3.png", "RoadRace", idle, seed=3)
         finally:
             r.quit()
     with tempfile.TemporaryDirectory() as data:
@@ -127,11 +155,7 @@ def play(build, display, idle):
             r.send("tap 1195 85")
             r.wait_scene("ChooseClose")
             r.send("wait 1")
-            r.send("seed 3")
-            r.send("stats reset")
-            r.send("tap-frame saiche_2_5_1.png")  # the lane run
-            r.wait_scene("GameTwo")
-            results["lane run"] = measure(r, idle)
+            results["lane run"] = enter(r, "tap-frame saiche_2_5_1.png", "GameTwo", idle, seed=3)
         finally:
             r.quit()
     return results
@@ -157,7 +181,7 @@ def main():
     print(f"{'scene':18s} {'first frame ms':>14s} {'idle CPU %':>10s} {'draw p99 ms':>11s} {'fill max':>8s} "
           f"{'calls max':>9s} {'drawn/frames':>12s}   (medians of {runs} runs, {idle:g} s idle)")
     for scene in all_runs[0]:
-        m = {k: statistics.median(run[scene][k] for run in all_runs if scene in run) for k in keys}
+        m = {k: statistics.median(run[scene].get(k, float("nan")) for run in all_runs if scene in run) for k in keys}
         print(f"{scene:18s} {m['first_ms']:14.1f} {m['cpu_pct']:10.1f} {m['draw_p99']:11.2f} {m['fill_max']:8.2f} "
               f"{m['calls_max']:9.0f} {m['drawn']:5.0f}/{m['frames']:<6.0f}")
 

@@ -147,13 +147,14 @@ bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
     const CutResult& cut = it->second;
     if (!cut.cut) return false;
     const int quad = int(m_quadTiles.size());
-    m_quadTiles.push_back(QuadTiles{uint32_t(m_tileList.size()), uint32_t(cut.tiles.size())});
+    m_quadTiles.push_back(QuadTiles{uint32_t(m_tileList.size()), uint32_t(cut.tiles.size()), cut.solidRect, cut.rect});
     m_tileList.insert(m_tileList.end(), cut.tiles.begin(), cut.tiles.end());
     for (const CutCell& cell : cut.cells) {
         Piece p{};
         p.type = DrawCommand::Type::Triangles;
         p.command = &c;
         p.opaque = cell.opaque;
+        p.gridCell = cut.gridAligned;
         p.hideable = !where.stencilWrite;
         p.quad = quad;
         p.area = cell.area;
@@ -180,9 +181,10 @@ bool DrawList::cutAnew(const DrawCommand& c, const Vertex corners[4], const Wher
     // Writing a stencil mask: the alpha test drops every fragment of a clear cell.
     bool dropClear, skipBlend;
     if (where.stencilWrite) {
+        // There an opaque cell is one every fragment of which writes (blending plays no part).
         if (!textured || where.threshold < 0.f || where.threshold >= 1.f) return false;
         dropClear = true;
-        skipBlend = false;
+        skipBlend = true;
     } else {
         dropClear = c.blend.src == BlendFunc::SRC_ALPHA &&
                     (c.blend.dst == BlendFunc::ONE_MINUS_SRC_ALPHA || c.blend.dst == BlendFunc::ONE);
@@ -276,6 +278,11 @@ bool DrawList::cutAnew(const DrawCommand& c, const Vertex corners[4], const Wher
             }
     }
 
+    out.gridAligned = gridAligned;
+    if (gridAligned) {
+        out.rect = Rect(xs.front(), ys.front(), xs.back() - xs.front(), ys.back() - ys.front());
+        out.solidRect = std::all_of(cells.begin(), cells.end(), [](const Cell& c) { return c.kind == Kind::Opaque; });
+    }
     std::vector<uint32_t>& tiles = out.tiles;
     if (!where.stencilWrite && !where.inRegion) {
         // The grid tiles that lie wholly inside the quad's opaque cells: what they cover is
@@ -357,6 +364,46 @@ void DrawList::addQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
     if (area >= kCutArea && cutQuad(c, idx, where)) return;
     const Vertex* pts[6] = {&v[idx[0]], &v[idx[1]], &v[idx[2]], &v[idx[3]], &v[idx[4]], &v[idx[5]]};
     addPiece(c, idx, 6, !where.stencilWrite, area, clippedBounds(pts, 6, w, h));
+    if (where.stencilWrite && idx[0] + 3 < v.size()) {
+        // Axis-aligned, and every fragment writes: no alpha test, or a colour above it.
+        const uint32_t b = idx[0];
+        bool pattern = true;
+        for (int k = 0; k < 6; ++k) pattern = pattern && idx[k] == b + kQuadPattern[k];
+        const Vertex &q0 = v[b], &q1 = v[b + 1], &q2 = v[b + 2], &q3 = v[b + 3];
+        const bool alongX = q0.y == q1.y && q2.y == q3.y && q0.x == q2.x && q1.x == q3.x;
+        const bool alongY = q0.x == q1.x && q2.x == q3.x && q0.y == q2.y && q1.y == q3.y;
+        const bool writesAll = where.threshold >= 1.f ||
+                               (c.shader == ShaderKind::Solid && sameColour(q0, q1) && sameColour(q0, q2) &&
+                                sameColour(q0, q3) && float(q0.a) / 255.f > where.threshold);
+        m_pieces.back().fullRect = pattern && alongX != alongY && writesAll;
+    }
+}
+
+void DrawList::findRectMask(size_t begin) {
+    Piece& marker = m_pieces[begin];
+    if (!marker.command || marker.command->inverted) return;
+    int quad = -1;
+    size_t shapes = 0;
+    const Piece* whole = nullptr;
+    for (size_t k = begin + 1; k < m_pieces.size(); ++k) {
+        const Piece& p = m_pieces[k];
+        if (p.type != DrawCommand::Type::Triangles) return;  // a nested region inside the mask
+        if (p.quad >= 0) {
+            if (quad >= 0 && p.quad != quad) return;
+            quad = p.quad;
+            continue;
+        }
+        if (!p.fullRect || whole) return;
+        whole = &p;
+        ++shapes;
+    }
+    if (quad >= 0 && !whole && m_quadTiles[size_t(quad)].solidRect) {
+        marker.maskIsRect = true;
+        marker.maskRect = m_quadTiles[size_t(quad)].rect;
+    } else if (quad < 0 && shapes == 1) {
+        marker.maskIsRect = true;
+        marker.maskRect = whole->bounds;
+    }
 }
 
 void DrawList::addTriangles(const DrawCommand& c, const Where& where) {
@@ -476,6 +523,7 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
     // Pieces, checking marker balance inside each region: Begin, Apply, End per level.
     std::vector<bool> applied;        // per open level: StencilApply seen
     std::vector<float> thresholds;    // per open level: its alpha threshold
+    std::vector<size_t> begins;       // per open level: its StencilBegin piece
     auto marker = [&](DrawCommand::Type type, const DrawCommand* c) {
         Piece p{};
         p.type = type;
@@ -495,17 +543,20 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
                 case DrawCommand::Type::StencilBegin:
                     applied.push_back(false);
                     thresholds.push_back(c.alphaThreshold);
+                    begins.push_back(m_pieces.size());
                     marker(c.type, &c);
                     break;
                 case DrawCommand::Type::StencilApply:
                     if (applied.empty() || applied.back()) continue;
                     applied.back() = true;
+                    if (m_cut) findRectMask(begins.back());
                     marker(c.type, &c);
                     break;
                 case DrawCommand::Type::StencilEnd:
                     if (applied.empty()) continue;
                     applied.pop_back();
                     thresholds.pop_back();
+                    begins.pop_back();
                     marker(c.type, &c);
                     break;
             }
@@ -527,6 +578,8 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
                 m.alphaThreshold = p.command->alphaThreshold;
                 m.inverted = p.command->inverted;
             }
+            m.maskIsRect = p.maskIsRect;
+            m.maskRect = p.maskRect;
             m.firstIndex = uint32_t(m_indices.size());
             m_batches.push_back(m);
             continue;
@@ -541,12 +594,14 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
             b.blend = c.blend;
             b.texture = c.texture;
             b.opaque = p.opaque;
+            b.rectangles = p.gridCell;
             b.firstIndex = uint32_t(m_indices.size());
             b.bounds = m_cut ? p.bounds : Rect(0.f, 0.f, m_design.width, m_design.height);
             m_batches.push_back(b);
         }
         DrawBatch& batch = m_batches.back();
         if (m_cut) batch.bounds = unite(batch.bounds, p.bounds);
+        batch.rectangles = batch.rectangles && p.gridCell;
         if (p.quad < 0) {
             m_indices.insert(m_indices.end(), m_pieceIndices.begin() + p.firstIndex,
                              m_pieceIndices.begin() + p.firstIndex + p.indexCount);

@@ -12,13 +12,18 @@
 // fewer pixels:
 //   - triangles that cover nothing inside the design area are left out;
 //   - a large quad (a sprite, a colour layer) whose corners form a parallelogram with one
-//     colour is cut into pieces along a grid of kTile design units: pieces over fully
-//     clear texels are left out where the blend leaves the target unchanged for alpha 0,
-//     pieces over fully opaque texels are drawn without blending where the blend gives the
-//     source colour for alpha 1 (DrawBatch::opaque), the rest is drawn as before;
-//   - whatever lies wholly under an opaque grid-aligned piece drawn later, outside any
-//     clipping region, is left out.
-// The pieces sample the same texels at the same points as the whole quad; the GPU's
+//     colour is cut into cells along a grid of kTile design units (the design grid where
+//     it is axis-aligned, its own sides where it is turned): cells over fully clear texels
+//     are left out where the blend leaves the target unchanged for alpha 0 (in a stencil
+//     mask, where the alpha test drops them), cells over fully opaque texels are drawn
+//     without blending where the blend gives the source colour for alpha 1
+//     (DrawBatch::opaque), the rest is drawn as before;
+//   - whatever lies wholly on grid tiles that the opaque cells of a quad drawn later,
+//     outside any clipping region, cover is left out;
+//   - a clipping mask that is one opaque axis-aligned rectangle is marked as such
+//     (DrawBatch::maskIsRect), and a mask's opaque grid cells as rectangles
+//     (DrawBatch::rectangles), for the renderer to set them without drawing.
+// The cells sample the same texels at the same points as the whole quad; the GPU's
 // interpolation across smaller triangles can round a colour differently by a level.
 #pragma once
 
@@ -45,6 +50,15 @@ struct DrawBatch {
     double area = 0.;            ///< covered inside the design area, design units squared
     /// What it may cover, in design units (with the cuts; without, the whole design area).
     Rect bounds;
+    /// StencilBegin, with the cuts: the region's mask is exactly this rectangle of the design
+    /// area (one axis-aligned quad every fragment of which writes the mask), so a scissor
+    /// may stand for it.
+    bool maskIsRect = false;
+    Rect maskRect;
+    /// Every quad of the batch is an axis-aligned rectangle (its corners bl, br, tl, tr);
+    /// with `opaque` in a stencil mask, every fragment writes: a stencil clear per
+    /// rectangle may stand for it.
+    bool rectangles = false;
 };
 
 class DrawList {
@@ -86,6 +100,10 @@ private:
         bool hideable;  // colour drawing that an opaque quad drawn later may hide
         bool hidden;
         int quad;       // the cut quad a cell belongs to (into m_quadTiles), -1 for any other piece
+        bool fullRect;  // a stencil write that sets every pixel of its bounds and no other
+        bool gridCell;  // a cell of an axis-aligned cut quad: exactly its bounds
+        bool maskIsRect;  // StencilBegin: see DrawBatch
+        Rect maskRect;
         uint32_t firstIndex, indexCount;  // into m_pieceIndices
         double area;
         Rect bounds;  // design units, clipped to the design area
@@ -100,6 +118,8 @@ private:
     // The grid tiles a cut quad hides under its opaque cells: m_tileList[first, first + count).
     struct QuadTiles {
         uint32_t first, count;
+        bool solidRect;  // its cells are all opaque and fill its rectangle, `rect`, on the grid
+        Rect rect;
     };
     void addTriangles(const DrawCommand& c, const Where& where);
     void addQuad(const DrawCommand& c, const uint32_t* idx, const Where& where);
@@ -115,8 +135,11 @@ private:
     };
     struct CutResult {
         bool cut = false;
+        bool gridAligned = false;  // its cells are rectangles on the design grid
         std::vector<CutCell> cells;
         std::vector<uint32_t> tiles;
+        bool solidRect = false;
+        Rect rect;
     };
     // What decides a cut: the quad's corners and state and the design area (no padding).
     struct CutKey {
@@ -133,6 +156,9 @@ private:
     };
     bool cutAnew(const DrawCommand& c, const Vertex corners[4], const Where& where, CutResult& out);
     void hideCovered();
+    // At a region's StencilApply: whether the mask written since its StencilBegin (piece
+    // `begin`) is one rectangle, recorded on that piece.
+    void findRectMask(size_t begin);
     int gridColumns() const;
     int gridRows() const;
 

@@ -145,12 +145,12 @@ struct GLRenderer::Impl {
     std::vector<Rect> dirty;
     std::vector<GLRenderer::PixelRect> dirtyPixels;
 
-    // The bounds (design units) of the vertices that command `c` of `queue` draws.
-    static bool bounds(const DrawCommand& c, const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices,
-                       Rect& out) {
+    // The bounds (design units) of the vertices that indices [first, first + count) draw.
+    static bool bounds(uint32_t first, uint32_t count, const std::vector<Vertex>& vertices,
+                       const std::vector<uint32_t>& indices, Rect& out) {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
-        for (uint32_t k = c.firstIndex; k < c.firstIndex + c.indexCount && k < indices.size(); ++k) {
+        for (uint32_t k = first; k < first + count && k < indices.size(); ++k) {
             if (indices[k] >= vertices.size()) continue;
             const Vertex& v = vertices[indices[k]];
             if (!any) x0 = x1 = v.x, y0 = y1 = v.y, any = true;
@@ -176,9 +176,9 @@ struct GLRenderer::Impl {
         const auto& vertices = queue.vertices();
         const auto& indices = queue.indices();
         const Rect area(0.f, 0.f, design.width, design.height);
-        auto add = [&](const DrawCommand& c, const std::vector<Vertex>& v, const std::vector<uint32_t>& i) {
+        auto add = [&](uint32_t first, uint32_t count, const std::vector<Vertex>& v, const std::vector<uint32_t>& i) {
             Rect r;
-            if (!bounds(c, v, i, r)) return;
+            if (!bounds(first, count, v, i, r)) return;
             const float x0 = std::max(r.origin.x, 0.f), y0 = std::max(r.origin.y, 0.f);
             const float x1 = std::min(r.origin.x + r.size.width, area.size.width);
             const float y1 = std::min(r.origin.y + r.size.height, area.size.height);
@@ -201,14 +201,24 @@ struct GLRenderer::Impl {
             bool same = a.shader == b.shader && a.blend == b.blend && a.texture == b.texture && a.globalZ == b.globalZ &&
                         a.alphaThreshold == b.alphaThreshold && a.quads == b.quads && a.indexCount == b.indexCount &&
                         a.firstIndex + a.indexCount <= l.indices.size() && b.firstIndex + b.indexCount <= indices.size();
-            for (uint32_t k = 0; same && k < b.indexCount; ++k) {
-                const uint32_t ia = l.indices[a.firstIndex + k], ib = indices[b.firstIndex + k];
-                same = ia < l.vertices.size() && ib < vertices.size() &&
-                       std::memcmp(&l.vertices[ia], &vertices[ib], sizeof(Vertex)) == 0;
+            if (!same) {
+                add(a.firstIndex, a.indexCount, l.vertices, l.indices);
+                add(b.firstIndex, b.indexCount, vertices, indices);
+                continue;
             }
-            if (same) continue;
-            add(a, l.vertices, l.indices);
-            add(b, vertices, indices);
+            // The same triangles in number: only those that moved or changed, old and new.
+            for (uint32_t k = 0; k < b.indexCount; k += 3) {
+                const uint32_t n3 = std::min(3u, b.indexCount - k);
+                bool triangleSame = true;
+                for (uint32_t j = k; triangleSame && j < k + n3; ++j) {
+                    const uint32_t ia = l.indices[a.firstIndex + j], ib = indices[b.firstIndex + j];
+                    triangleSame = ia < l.vertices.size() && ib < vertices.size() &&
+                                   std::memcmp(&l.vertices[ia], &vertices[ib], sizeof(Vertex)) == 0;
+                }
+                if (triangleSame) continue;
+                add(a.firstIndex + k, n3, l.vertices, l.indices);
+                add(b.firstIndex + k, n3, vertices, indices);
+            }
         }
         return true;
     }
@@ -219,8 +229,34 @@ struct GLRenderer::Impl {
         float threshold;
         bool inverted;
         bool applied;
+        bool scissor;          // the mask is a rectangle: a scissor stands for it
+        GLRenderer::PixelRect saved;  // the scissor before it
     };
     std::vector<Level> levels;
+    GLRenderer::PixelRect scissor{};  // the scissor in force
+    // Where the design area lies in the target, for the rectangle masks.
+    float mapX = 0.f, mapY = 0.f, scaleX = 1.f, scaleY = 1.f;
+
+    void setScissor(const GLRenderer::PixelRect& r) {
+        scissor = r;
+        glScissor(r.x0, r.y0, std::max(r.x1 - r.x0, 0), std::max(r.y1 - r.y0, 0));
+    }
+
+    // The pixels a rectangle of the design area covers (those whose centres it holds), unless
+    // an edge passes through a row or column of centres, where the rule that decides
+    // whether a centre on an edge is covered would matter.
+    bool pixelsOf(const Rect& r, GLRenderer::PixelRect& out) const {
+        const float e[4] = {mapX + r.origin.x * scaleX, mapY + r.origin.y * scaleY,
+                            mapX + (r.origin.x + r.size.width) * scaleX, mapY + (r.origin.y + r.size.height) * scaleY};
+        int p[4];
+        for (int i = 0; i < 4; ++i) {
+            const float c = e[i] - 0.5f;
+            if (std::abs(c - std::round(c)) < 1e-3f) return false;
+            p[i] = int(std::ceil(c));
+        }
+        out = GLRenderer::PixelRect{p[0], p[1], p[2], p[3]};
+        return true;
+    }
     // Levels opened past kMaxStencilLevels are ignored: their stencil shapes are skipped
     // and their content is clipped by the levels that exist. Per ignored level: applied yet.
     std::vector<bool> ignored;
@@ -349,7 +385,7 @@ struct GLRenderer::Impl {
     void applyStencilTest() {
         GLuint ref = 0, mask = 0;
         for (size_t i = 0; i < levels.size(); ++i) {
-            if (!levels[i].applied) continue;
+            if (!levels[i].applied || levels[i].scissor) continue;
             GLuint bit = 1u << i;
             mask |= bit;
             if (!levels[i].inverted) ref |= bit;
@@ -358,14 +394,16 @@ struct GLRenderer::Impl {
     }
 
     void setStencilState() {
-        if (levels.empty()) {
+        const bool anyStencil =
+            std::any_of(levels.begin(), levels.end(), [](const Level& l) { return !l.scissor; });
+        if (!anyStencil) {
             glDisable(GL_STENCIL_TEST);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             return;
         }
         glEnable(GL_STENCIL_TEST);
         const Level& top = levels.back();
-        if (!top.applied) {
+        if (!top.applied && !top.scissor) {
             // Writing the innermost mask: every fragment that survives the alpha test sets its bit.
             GLuint bit = 1u << (levels.size() - 1);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -381,6 +419,40 @@ struct GLRenderer::Impl {
     }
 
     bool writingStencil() const { return !levels.empty() && !levels.back().applied; }
+
+    // Sets the innermost level's bit over each quad of `b` (axis-aligned rectangles of the
+    // list) with a scissored stencil clear. False, having done nothing, when a rectangle's
+    // edge passes through pixel centres (the shape must then be drawn).
+    bool clearMaskRects(const DrawBatch& b) {
+        const auto& v = list.vertices();
+        const auto& idx = list.indices();
+        rectScratch.clear();
+        for (uint32_t k = b.firstIndex; k + 6 <= b.firstIndex + b.indexCount; k += 6) {
+            const Vertex& bl = v[idx[k]];
+            const Vertex& tr = v[idx[k + 5]];
+            const Rect r(std::min(bl.x, tr.x), std::min(bl.y, tr.y), std::abs(tr.x - bl.x), std::abs(tr.y - bl.y));
+            GLRenderer::PixelRect p;
+            if (!pixelsOf(r, p)) return false;
+            p = GLRenderer::PixelRect{std::max(p.x0, scissor.x0), std::max(p.y0, scissor.y0), std::min(p.x1, scissor.x1),
+                                      std::min(p.y1, scissor.y1)};
+            if (p.x0 < p.x1 && p.y0 < p.y1) rectScratch.push_back(p);
+        }
+        const GLRenderer::PixelRect saved = scissor;
+        const GLuint bit = 1u << (levels.size() - 1);
+        glStencilMask(bit);
+        glClearStencil(GLint(bit));
+        for (const GLRenderer::PixelRect& p : rectScratch) {
+            setScissor(p);
+            glClear(GL_STENCIL_BUFFER_BIT);
+        }
+        glClearStencil(0);
+        setScissor(saved);
+        return true;
+    }
+    std::vector<GLRenderer::PixelRect> rectScratch;
+    std::vector<uint8_t> masked;  // per batch of the frame: a mask set without drawing
+    // A rectangle mask's shape: left out, the scissor stands for it.
+    bool skippingRectMask() const { return writingStencil() && levels.back().scissor; }
     bool skippingIgnoredStencil() const { return !ignored.empty() && !ignored.back(); }
 
     void marker(const DrawBatch& b) {
@@ -394,7 +466,16 @@ struct GLRenderer::Impl {
                     ignored.push_back(false);
                     return;
                 }
-                levels.push_back(Level{b.alphaThreshold, b.inverted, false});
+                if (b.maskIsRect && !b.inverted) {
+                    GLRenderer::PixelRect r;
+                    if (pixelsOf(b.maskRect, r)) {
+                        levels.push_back(Level{b.alphaThreshold, false, false, true, scissor});
+                        setScissor(GLRenderer::PixelRect{std::max(r.x0, scissor.x0), std::max(r.y0, scissor.y0),
+                                                         std::min(r.x1, scissor.x1), std::min(r.y1, scissor.y1)});
+                        break;
+                    }
+                }
+                levels.push_back(Level{b.alphaThreshold, b.inverted, false, false, {}});
                 // Clear this level's bit plane before writing it.
                 glEnable(GL_STENCIL_TEST);
                 glStencilMask(1u << (levels.size() - 1));
@@ -413,7 +494,10 @@ struct GLRenderer::Impl {
                     ignored.pop_back();
                     return;
                 }
-                if (!levels.empty()) levels.pop_back();
+                if (!levels.empty()) {
+                    if (levels.back().scissor) setScissor(levels.back().saved);
+                    levels.pop_back();
+                }
                 break;
             case DrawCommand::Type::Triangles:
                 return;
@@ -688,27 +772,36 @@ GLRenderer::Drawn GLRenderer::renderChanges(const RenderQueue& queue, int width,
     return Drawn::Whole;
 }
 
-// Rectangles that overlap or touch become their bounding box; more than kMaxDirtyRects
-// become one.
+// Rectangles that overlap or touch become their bounding box; then, while there are more
+// than kMaxDirtyRects, the two whose bounding box adds the least area become it.
 void GLRenderer::mergeRects(std::vector<PixelRect>& rects) {
+    auto unite = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    auto area = [](const PixelRect& r) { return (long long)(r.x1 - r.x0) * (r.y1 - r.y0); };
     bool merged = true;
     while (merged) {
         merged = false;
         for (size_t i = 0; i < rects.size() && !merged; ++i)
             for (size_t j = i + 1; j < rects.size() && !merged; ++j) {
-                PixelRect& a = rects[i];
+                const PixelRect& a = rects[i];
                 const PixelRect& b = rects[j];
                 if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) continue;
-                a = PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                rects[i] = unite(a, b);
                 rects.erase(rects.begin() + long(j));
                 merged = true;
             }
     }
-    if (rects.size() > kMaxDirtyRects) {
-        PixelRect all = rects.front();
-        for (const PixelRect& r : rects)
-            all = PixelRect{std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
-        rects.assign(1, all);
+    while (rects.size() > kMaxDirtyRects) {
+        size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const long long grows = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                if (best < 0 || grows < best) best = grows, bi = i, bj = j;
+            }
+        rects[bi] = unite(rects[bi], rects[bj]);
+        rects.erase(rects.begin() + long(bj));
     }
 }
 
@@ -799,6 +892,9 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
     glActiveTexture(GL_TEXTURE0);
     double coveredArea = 0.;
     size_t triangles = 0;
+    double maskArea = 0.;  // of the mask batches set without drawing
+    std::vector<uint8_t>& masked = d.masked;
+    masked.assign(d.list.batches().size(), 0);
 
     // One pass over the batches, inside the scissor set; with `only` (design units), the
     // batches that cannot reach it are left out.
@@ -818,6 +914,15 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
                 continue;
             }
             if (d.skippingIgnoredStencil()) continue;
+            const size_t index = size_t(&b - d.list.batches().data());
+            const bool stencilWrite = d.writingStencil();
+            // A rectangle mask's shape is left out (a scissor stands for it); the opaque
+            // rectangles of another mask set their bits by a clear each, without drawing.
+            if (d.skippingRectMask() || (stencilWrite && b.opaque && b.rectangles && d.clearMaskRects(b))) {
+                maskArea += masked[index] ? 0. : b.area;
+                masked[index] = 1;
+                continue;
+            }
             if (only && (b.bounds.origin.x >= only->origin.x + only->size.width ||
                          b.bounds.origin.x + b.bounds.size.width <= only->origin.x ||
                          b.bounds.origin.y >= only->origin.y + only->size.height ||
@@ -833,7 +938,6 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
                 }
                 if (!tex) continue;  // too large or empty: drawn as nothing
             }
-            const bool stencilWrite = d.writingStencil();
             const float threshold = stencilWrite ? d.levels.back().threshold : 1.f;
             const bool alphaTest = stencilWrite && threshold < 1.f;
             const Program& p = d.programs[int(b.shader)][alphaTest ? 1 : 0];
@@ -867,13 +971,17 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
         d.setStencilState();
         glStencilMask(0xFF);
     };
+    d.mapX = float(vx);
+    d.mapY = float(vy);
+    d.scaleX = float(vw) / designSize.width;
+    d.scaleY = float(vh) / designSize.height;
     if (!rects) {
-        glScissor(vx, vy, vw, vh);
+        d.setScissor(PixelRect{vx, vy, vx + vw, vy + vh});
         pass(nullptr);
     } else {
         const float kx = designSize.width / float(vw), ky = designSize.height / float(vh);
         for (const PixelRect& r : *rects) {
-            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            d.setScissor(r);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             const Rect area(float(r.x0 - vx) * kx, float(r.y0 - vy) * ky, float(r.x1 - r.x0) * kx, float(r.y1 - r.y0) * ky);
@@ -889,7 +997,7 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
         size_t all = 0;
         for (const DrawBatch& b : d.list.batches()) all += b.indexCount / 3;
         d.last.quads = all / 2;
-        d.last.fill = d.list.fill();
+        d.last.fill = d.list.fill() - maskArea / (double(designSize.width) * designSize.height);
     }
 
     glDisable(GL_SCISSOR_TEST);

@@ -1,2 +1,3 @@
-target_link_libraries(${area}_tests PRIVATE engine_render engine_ui engine_gfx engine_testing engine_core engine_io)
-target_link_libraries(${area}_tests PRIVATE game)
+# The scene tests draw the game's own scenes: the game first, so that the engine's code the
+# game carries is not linked in a second time.
+target_link_libraries(${area}_tests PRIVATE game engine)

@@ -4,6 +4,7 @@
 #include "support/RenderFixture.h"
 
 #include "engine/core/Scene.h"
+#include "engine/gfx/ClippingNode.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/render/GLRenderer.h"
 
@@ -58,6 +59,42 @@ TEST_F(FrameCostCount, CountsWhatTheQuadsCoverInsideTheScreen) {
     EXPECT_TRUE(near(at(1250, 360), edge, 0));
     EXPECT_PIXEL(at(512, 384), {255, 0, 0, 255});
     EXPECT_PIXEL(at(400, 270), {0, 255, 0, 255});
+}
+
+TEST_F(FrameCostCount, MasksOfOpaqueRectanglesCostNoFillAndClipTheSame) {
+    // Two clipping regions over a picture larger than each: one masked by an opaque square
+    // (every fragment writes: a scissor stands for it), one by an opaque square with a clear
+    // corner (its opaque cells set the mask by stencil clears, the rest is drawn).
+    Texture2D* square = solidTexture(256, 256, {255, 255, 255, 255});
+    Texture2D* notched = makeTexture(256, 256, [](int x, int y) -> Rgba {
+        return x < 64 && y < 64 ? Rgba{0, 0, 0, 0} : Rgba{255, 255, 255, 255};
+    });
+    Texture2D* content = makeTexture(400, 400, [](int x, int y) -> Rgba { return {x % 256, y % 256, 128, 255}; });
+    for (int i = 0; i < 2; ++i) {
+        auto* stencil = Sprite::createWithTexture(i == 0 ? square : notched);
+        auto* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(0.5f);
+        clip->setPosition(Vec2(320.f + 576.f * i, 384.f));  // the masks' corners on the grid of the cuts
+        auto* inside = Sprite::createWithTexture(content);
+        clip->addChild(inside);
+        scene->addChild(clip);
+    }
+    GLRenderer* renderer = view->getRenderer();
+    renderer->setOverdrawCuts(false);
+    frame();
+    const std::vector<unsigned char> whole = pixels;
+    const double uncut = view->getLastFrameCost().fill;
+    EXPECT_NEAR(uncut, 2 * (256. * 256 + 400. * 400) / kScreen, 1e-6);  // two masks, two pictures
+    renderer->setOverdrawCuts(true);
+    frame();
+    EXPECT_TRUE(pixels == whole) << "the same picture";
+    // The square's mask costs nothing, the notched one only its cells at the clear corner;
+    // each picture is cut to the screen and drawn whole (its parts outside the mask too).
+    const double cut = view->getLastFrameCost().fill;
+    EXPECT_LT(cut, uncut - (256. * 256 + 200. * 200) / kScreen);
+    EXPECT_EQ(at(320, 384).b, 128);               // inside the square: the picture
+    EXPECT_PIXEL(at(150, 384), {0, 0, 0, 255});  // the picture's part outside it: clipped
+    EXPECT_PIXEL(at(896 - 100, 384 + 100), {0, 0, 0, 255});  // the notched mask's clear corner
 }
 
 }  // namespace
