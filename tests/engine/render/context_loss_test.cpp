@@ -69,11 +69,12 @@ protected:
         return s;
     }
 
-    std::vector<unsigned char> picture() {
-        std::vector<unsigned char> px;
-        int w = 0, h = 0;
-        EXPECT_TRUE(view->readPixels(px, w, h));
-        return px;
+    std::vector<unsigned char> picture() { return readFrame(view); }
+    Label* addLabel(const std::string& text, float size, float x, float y) {
+        auto* label = Label::createWithSystemFont(text, "sans", size);
+        label->setPosition(x, y);
+        scene->addChild(label);
+        return label;
     }
 
     testing_io::TempDir dir;
@@ -89,9 +90,7 @@ TEST_F(ContextLoss, EveryKindOfTextureComesBackAsItWas) {
     addSprite(plain, 250, 360, 8.f);
     addSprite(scrambled, 500, 360, 8.f);
     addSprite(made.get(), 750, 360, 8.f);
-    auto* label = Label::createWithSystemFont("Ab", "sans", 96);
-    label->setPosition(1050, 360);
-    scene->addChild(label);
+    Label* label = addLabel("Ab", 96, 1050, 360);
     driver->step(1);
     const std::vector<unsigned char> before = picture();
 
@@ -156,9 +155,7 @@ TEST_F(ContextLoss, AHundredLossesLeaveTheSameObjects) {
     addSprite(file, 300, 300, 4.f);
     RefPtr<Texture2D> made = solidTexture(8, 8, {10, 200, 30, 255});
     addSprite(made.get(), 600, 300, 4.f);
-    auto* label = Label::createWithSystemFont("x", "sans", 40);
-    label->setPosition(900, 300);
-    scene->addChild(label);
+    addLabel("x", 40, 900, 300);
     driver->step(1);
     const std::vector<unsigned char> before = picture();
     ASSERT_TRUE(view->makeCurrent());
@@ -188,9 +185,7 @@ TEST_F(ContextLoss, AHundredLossesLeaveTheSameObjects) {
 }
 
 TEST_F(ContextLoss, ALabelChangedAroundTheLossShowsItsNewText) {
-    auto* label = Label::createWithSystemFont("OLD", "sans", 80);
-    label->setPosition(640, 360);
-    scene->addChild(label);
+    Label* label = addLabel("OLD", 80, 640, 360);
     driver->step(1);
     const std::vector<unsigned char> old = picture();
 
@@ -206,9 +201,7 @@ TEST_F(ContextLoss, ALabelChangedAroundTheLossShowsItsNewText) {
 
     // Beside labels made with those texts in a context never lost.
     label->removeFromParent();
-    auto* fresh = Label::createWithSystemFont("NEW", "sans", 80);
-    fresh->setPosition(640, 360);
-    scene->addChild(fresh);
+    Label* fresh = addLabel("NEW", 80, 640, 360);
     driver->step(1);
     EXPECT_EQ(changed, picture());
     EXPECT_NE(changed, old);

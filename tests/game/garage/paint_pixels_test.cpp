@@ -1,6 +1,7 @@
 // The painted car body on the GPU: its texture lets its pixels go once uploaded and a lost
 // GL context paints it again from its body file in its colour, so the car stays painted.
 #include "support/BakedSceneFixture.h"
+#include "support/RenderFixture.h"
 
 #include <vector>
 
@@ -19,12 +20,7 @@ protected:
         view = HeadlessGLView::create(320, 180);
         return view;
     }
-    std::vector<unsigned char> picture() {
-        std::vector<unsigned char> px;
-        int w = 0, h = 0;
-        EXPECT_TRUE(view->readPixels(px, w, h));
-        return px;
-    }
+    std::vector<unsigned char> picture() { return engine::test::readFrame(view); }
     HeadlessGLView* view = nullptr;
 };
 
