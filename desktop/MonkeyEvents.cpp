@@ -24,7 +24,7 @@ std::string MonkeyEvents::point() {
 
 MonkeyEvent MonkeyEvents::next() {
     MonkeyEvent e;
-    if (m_contextLoss && between(0, 15) == 0) {
+    if (m_contextLoss && between(0, 4) == 0) {
         const int gap = between(1, 8);
         e.label = "context lose +" + std::to_string(gap);
         e.lines = {"context lose", "frames " + std::to_string(gap)};

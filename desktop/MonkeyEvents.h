@@ -28,7 +28,7 @@ public:
 
     explicit MonkeyEvents(uint64_t seed);
     MonkeyEvent next();
-    /// With `on`, about one event in sixteen is "context lose" (in the foreground or the
+    /// With `on`, one event in five is "context lose" (in the foreground or the
     /// background); off (the default) leaves the sequence of a seed as it was.
     void setContextLoss(bool on) { m_contextLoss = on; }
     bool inBackground() const { return m_background; }

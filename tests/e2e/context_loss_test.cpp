@@ -141,7 +141,7 @@ TEST(ContextLossEndToEnd, EveryBackgroundLosesTheContextAndTheFrameAfterTheRetur
 TEST(ContextLossEndToEnd, AMonkeyLosesTheContextAHundredTimesAndEveryInvariantHolds) {
     const std::string data = std::string(GARAGE_BINARY_DIR) + "/context-loss-monkey";
     std::filesystem::remove_all(data);
-    auto runner = RunnerProcess::plain({"--no-java", "--data-dir", data, "--monkey", "1100", "--seed", "3", "--lose-context"});
+    auto runner = RunnerProcess::plain({"--no-java", "--data-dir", data, "--monkey", "500", "--seed", "3", "--lose-context"});
     ASSERT_TRUE(runner->started());
     EXPECT_EQ(runner->waitExit(540), 0) << runner->errors();
     const std::string errors = runner->errors();
@@ -149,7 +149,7 @@ TEST(ContextLossEndToEnd, AMonkeyLosesTheContextAHundredTimesAndEveryInvariantHo
     ASSERT_NE(at, std::string::npos) << errors;
     const size_t start = errors.rfind("; ", at) + 2;
     EXPECT_GE(std::atoi(errors.c_str() + start), 100) << errors.substr(start, at - start);
-    EXPECT_NE(errors.find("monkey: 1100 events, seed 3: every invariant held"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("monkey: 500 events, seed 3: every invariant held"), std::string::npos) << errors;
     std::filesystem::remove_all(data);
 }
 
