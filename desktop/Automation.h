@@ -108,8 +108,10 @@
 // A command may need frames to pass (tap, wait, frames, drag). begin() starts it and
 // returns the answer at once when none are needed; otherwise the runner draws frames and
 // calls afterFrame() after each until it returns the answer. Headless, the runner draws
-// them at once; in a window, they pass in real time. The frames of a command are made one
-// at a time, so a long command costs no memory.
+// them at once (each frame first waits for the texture loader to finish what it was asked
+// for, so scene time never outruns the loading of pictures, however fast frames are drawn);
+// in a window, they pass in real time. The frames of a command are made one at a time, so
+// a long command costs no memory.
 #pragma once
 
 #include <functional>

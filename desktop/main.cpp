@@ -172,6 +172,16 @@ void drawFrame(float dt, Automation* automation) {
     }
 }
 
+// One headless frame. Headless frames run faster than the clock on the wall, while the
+// texture loader works in real time; so first it finishes what it was asked for (its
+// completions run in the frame, as on a machine fast enough to load within one). Scene
+// time then never outruns the loading: the same commands meet the same game, however fast
+// the frames are drawn.
+void headlessFrame(Automation* automation) {
+    TextureCache::getInstance()->waitForQuiescence();
+    drawFrame(kHeadlessDt, automation);
+}
+
 // The answer to a line the input refused as too long: its start only.
 std::string tooLongAnswer(const std::string& start) {
     return "error line too long (at most " + std::to_string(LineInput::kMaxLine) + " bytes): " + start + "...";
@@ -183,7 +193,7 @@ void runCommandHeadless(Automation& automation, const std::string& line, SceneSh
     std::optional<std::string> result = automation.begin(line);
     while (!result) {
         if (stopSignal()) return;
-        drawFrame(kHeadlessDt, &automation);
+        headlessFrame(&automation);
         shots.afterFrame();
         result = automation.afterFrame(kHeadlessDt);
     }
@@ -257,13 +267,8 @@ void endForRestart() {
     AutoreleasePool::current().drain();
 }
 
-// One monkey frame. The texture loader works in real time, so first it finishes what it was
-// asked for (its completions run in the frame, as on a machine fast enough to load within
-// one): the game then runs on frames alone, and the same events meet the same game.
-void monkeyFrame(Automation& automation) {
-    TextureCache::getInstance()->waitForQuiescence();
-    drawFrame(kHeadlessDt, &automation);
-}
+// One monkey frame: a headless frame, so the same events meet the same game.
+void monkeyFrame(Automation& automation) { headlessFrame(&automation); }
 
 // Frames until the loading page has handed over to the next scene.
 void settleAfterLaunch(Automation& automation) {
@@ -587,7 +592,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "garage: headless; screenshots go to %s\n", opt.screenshots.c_str());
         int frames = static_cast<int>(opt.seconds / kHeadlessDt);
         for (int i = 0; i < frames && !d->isEnding() && !stopSignal(); ++i) {
-            d->drawScene(kHeadlessDt);
+            headlessFrame(nullptr);
             shots.afterFrame();
         }
         shots.take("last");
