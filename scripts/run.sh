@@ -23,5 +23,13 @@ data=build/tour-data
 rm -rf "$data"
 mkdir -p "$shots"
 rm -f "$shots"/[0-9][0-9]-*.png
-echo "run: no display; playing the headless tour (new game in $data), screenshots go to $shots" >&2
-exec "$runner" --headless --data-dir "$data" --screenshots "$shots" --script scripts/headless-tour.txt "$@"
+log=build/tour.log
+echo "run: no display; playing the headless tour on a new game in $data (some 15 seconds)" >&2
+status=0
+"$runner" --headless --data-dir "$data" --screenshots "$shots" --script scripts/headless-tour.txt "$@" \
+  >build/tour-answers.txt 2>"$log" || status=$?
+# The runner's warnings and errors, and where each screenshot went; the whole log is kept.
+grep -E '^[WE] \[|screenshot ' "$log" >&2 || true
+sed -n 's/^error /run: a tour command failed: /p' build/tour-answers.txt >&2
+echo "run: the tour ended (exit status $status); its log is $log, its screenshots are in $shots" >&2
+exit "$status"
