@@ -38,6 +38,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Image.h"
 #include "engine/gfx/ProgressTimer.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrameCache.h"
@@ -91,36 +92,100 @@ void drawIfSkipped() {
     view->render(queue);
 }
 
-// Takes a screenshot of each scene the run passes through, at its first drawn frame (the
-// loading page lasts only a few), named by order and the scene's layer class.
+// Takes one screenshot of each scene a headless run passes through, once the scene has
+// settled: after kSettleFrames (the showroom's card has slid in, the garage's platform has
+// lit up; a race after kRaceSettleFrames, past its countdown), or, for a scene replaced
+// sooner (the home page hands over when its bar is full), its last frame. A scene gone
+// within kGlimpseFrames is passed over: the loading page of a fast machine and the garage
+// that hands every launch straight to the showroom, which shows only the home page's
+// pictures. Files are "NN-what.png", NN in order, what the scene shows ("home-page",
+// "showroom", "garage-repair-station", "race-selection", ...).
 class SceneShots {
 public:
+    static constexpr int kSettleFrames = 90;       // 1.5 s of frames at kHeadlessDt
+    static constexpr int kRaceSettleFrames = 300;  // 5 s: the countdown and GO take 4
+    static constexpr int kGlimpseFrames = 15;
+
     explicit SceneShots(std::string dir) : m_dir(std::move(dir)) {}
     void afterFrame() {
         if (m_dir.empty()) return;
-        Scene* s = Director::getInstance()->getRunningScene();
-        if (s != m_scene.get()) {
+        Director* d = Director::getInstance();
+        Scene* s = d->getRunningScene();
+        if (s != m_scene.get() || m_frames == 0) {
+            // This frame is the new scene's: the kept one was the old scene's last.
+            if (!m_taken && m_frames >= kGlimpseFrames) write(m_last, m_lastW, m_lastH, m_label);
             m_scene = s;
+            m_frames = 0;
             m_taken = false;
+            m_last.clear();
         }
         if (!s || m_taken) return;
+        ++m_frames;
+        m_label = label();
+        const bool race = m_label == "road-race" || m_label == "lane-run";
+        if (m_frames >= (race ? kRaceSettleFrames : kSettleFrames)) {
+            take(m_label);
+            m_taken = true;
+            m_last.clear();
+        } else if (GLView* view = d->getOpenGLView()) {
+            drawIfSkipped();
+            view->readPixels(m_last, m_lastW, m_lastH);
+        }
+    }
+    /// At the end of the run: the scene on screen, unless it has been taken or was a glimpse.
+    void finish() {
+        if (m_dir.empty() || m_taken || m_frames < kGlimpseFrames) return;
+        take(m_label);
         m_taken = true;
-        take(runningSceneName());
+    }
+
+private:
+    // What the running scene shows: its layer class's name in words, the garage with its
+    // station.
+    static std::string label() {
+        static const std::map<std::string, std::string> kNames = {
+            {"Loading", "loading"},          {"HomePage", "home-page"},   {"StartGame", "showroom"},
+            {"GameScene", "garage"},         {"ChooseClose", "race-selection"},
+            {"RoadRace", "road-race"},       {"GameTwo", "lane-run"}};
+        const std::string cls = runningSceneName();
+        auto it = kNames.find(cls);
+        std::string name = it != kNames.end() ? it->second : cls;
+        if (cls == "GameScene") {
+            static const char* const kStations[] = {"-repair-station", "-wash-bay", "-fuel-pump"};
+            const int station = GameData::getInstance()->getHomePageNum();
+            if (station >= 2 && station <= 4) name += kStations[station - 2];
+        }
+        return name;
+    }
+    std::string nextFile(const std::string& label) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d-", ++m_count);
+        return m_dir + "/" + number + label + ".png";
     }
     void take(const std::string& label) {
-        if (m_dir.empty()) return;
-        char name[64];
-        std::snprintf(name, sizeof name, "%02d-", ++m_count);
-        std::string file = m_dir + "/" + name + label + ".png";
+        const std::string file = nextFile(label);
         drawIfSkipped();
         if (saveScreenshot(Director::getInstance()->getOpenGLView(), file))
             ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
     }
+    void write(const std::vector<unsigned char>& rgba, int w, int h, const std::string& label) {
+        if (rgba.empty() || w <= 0 || h <= 0) return;
+        const std::string file = nextFile(label);
+        RefPtr<Image> image(new Image());
+        image->release();
+        if (image->initWithRawData(rgba.data(), w, h) && image->saveToFile(file))
+            ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
+        else
+            ENGINE_LOG_ERROR(kTag, "screenshot %s could not be written", file.c_str());
+    }
 
-private:
     std::string m_dir;
     WeakHandle<Scene> m_scene;
+    int m_frames = 0;  // frames the running scene has drawn
     bool m_taken = false;
+    std::string m_label;
+    std::vector<unsigned char> m_last;  // the running scene's last frame until it is taken
+    int m_lastW = 0, m_lastH = 0;
     int m_count = 0;
 };
 
@@ -595,7 +660,6 @@ int main(int argc, char** argv) {
             headlessFrame(nullptr);
             shots.afterFrame();
         }
-        shots.take("last");
     } else if (!opt.script.empty()) {
         int fd = open(opt.script.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -652,6 +716,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    shots.finish();
     shutDown();
     if (int sig = stopSignal()) {
         ENGINE_LOG_INFO(kTag, "stopped by signal %d", sig);
