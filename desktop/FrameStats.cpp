@@ -55,11 +55,12 @@ size_t FrameStats::Counts::percentile(double fraction) const {
 
 FrameStats::FrameStats() = default;
 
-void FrameStats::add(double wallSeconds, double logicSeconds, double drawSeconds) {
+void FrameStats::add(double wallSeconds, double logicSeconds, double drawSeconds, bool drawn) {
     ++m_frames;
     m_wall.add(wallSeconds);
     m_logic.add(logicSeconds);
-    m_draw.add(drawSeconds);
+    if (drawn) m_draw.add(drawSeconds);
+    else ++m_skipped;
 }
 
 void FrameStats::addCost(size_t drawCalls, size_t textureBinds, size_t quads, double fill) {
@@ -71,6 +72,7 @@ void FrameStats::addCost(size_t drawCalls, size_t textureBinds, size_t quads, do
 
 void FrameStats::reset() {
     m_frames = 0;
+    m_skipped = 0;
     m_unchanged = 0;
     m_wall.reset();
     m_logic.reset();
@@ -86,12 +88,13 @@ std::string FrameStats::summary() const {
     std::snprintf(buf, sizeof buf,
                   "frames=%llu wall_max=%.3f wall_p99=%.3f logic_max=%.3f logic_p99=%.3f draw_max=%.3f draw_p99=%.3f"
                   " draw_calls_max=%zu draw_calls_p99=%zu binds_max=%zu binds_p99=%zu quads_max=%zu quads_p99=%zu"
-                  " fill_max=%.2f fill_p99=%.2f unchanged=%llu",
+                  " fill_max=%.2f fill_p99=%.2f unchanged=%llu draw_skipped=%llu",
                   static_cast<unsigned long long>(m_frames), m_wall.longest() * 1e3, m_wall.percentile(0.99) * 1e3,
                   m_logic.longest() * 1e3, m_logic.percentile(0.99) * 1e3, m_draw.longest() * 1e3,
                   m_draw.percentile(0.99) * 1e3, m_drawCalls.longest(), m_drawCalls.percentile(0.99),
                   m_binds.longest(), m_binds.percentile(0.99), m_quads.longest(), m_quads.percentile(0.99),
-                  m_fill.longest(), m_fill.percentile(0.99), static_cast<unsigned long long>(m_unchanged));
+                  m_fill.longest(), m_fill.percentile(0.99), static_cast<unsigned long long>(m_unchanged),
+                  static_cast<unsigned long long>(m_skipped));
     return buf;
 }
 

@@ -1,6 +1,6 @@
-// Frame times for the automation protocol's "stats": frames drawn, and for the whole frame
+// Frame times for the automation protocol's "stats": frames run, and for the whole frame
 // (wall clock), its logic and its drawing the longest time and the 99th percentile, since
-// the last reset. Constant memory: times go into logarithmic buckets 1% wide, so the
+// the last reset, and how many frames ran without drawing. Constant memory: times go into logarithmic buckets 1% wide, so the
 // percentile is the upper edge of its bucket (at most 1% above the true value); the
 // longest time is exact.
 //
@@ -19,17 +19,21 @@ namespace garage_desktop {
 class FrameStats {
 public:
     FrameStats();
-    void add(double wallSeconds, double logicSeconds, double drawSeconds);
+    /// A frame whose drawing was skipped counts as a frame and in the wall and logic times,
+    /// not in the drawing times.
+    void add(double wallSeconds, double logicSeconds, double drawSeconds, bool drawn = true);
     /// The GPU work of a frame that was drawn.
     void addCost(size_t drawCalls, size_t textureBinds, size_t quads, double fill);
     /// A frame the view did not draw again: it equalled the last one.
     void addUnchanged() { ++m_unchanged; }
     void reset();
     uint64_t frames() const { return m_frames; }
+    uint64_t skippedDrawings() const { return m_skipped; }
     /// "frames=N wall_max=… wall_p99=… logic_max=… logic_p99=… draw_max=… draw_p99=…
     /// draw_calls_max=N draw_calls_p99=N binds_max=N binds_p99=N quads_max=N quads_p99=N
-    /// fill_max=F fill_p99=F unchanged=N", times in milliseconds with three decimals, the
-    /// fill ratio with two; unchanged: frames not drawn again (among the N frames).
+    /// fill_max=F fill_p99=F unchanged=N draw_skipped=K", times in milliseconds with three
+    /// decimals, the fill ratio with two; unchanged: frames not drawn again (among the N
+    /// frames); K frames of the N ran without drawing.
     std::string summary() const;
 
     /// A series of times: its buckets and its longest.
@@ -65,6 +69,7 @@ public:
 
 private:
     uint64_t m_frames = 0;
+    uint64_t m_skipped = 0;
     uint64_t m_unchanged = 0;
     Series m_wall, m_logic, m_draw;
     Counts m_drawCalls, m_binds, m_quads;

@@ -80,4 +80,9 @@ LineInput::Status LineInput::next(std::string& line, int timeoutMs) {
     }
 }
 
+bool isBlankOrComment(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t\r\f\v");
+    return first == std::string::npos || line[first] == '#';
+}
+
 }  // namespace garage_desktop

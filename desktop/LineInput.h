@@ -33,4 +33,9 @@ private:
     bool m_end = false;
 };
 
+/// A script's line that holds no command: empty, spaces only, or a comment ("#" first).
+/// On the protocol's input every line is a command and gets its answer (an empty one
+/// "error empty command").
+bool isBlankOrComment(const std::string& line);
+
 }  // namespace garage_desktop

@@ -16,7 +16,8 @@ const char* usageText() {
            "  --headless            no window; frames run as fast as they can\n"
            "  --window              a window even without DISPLAY checks\n"
            "  --resources DIR       resource root (default: the build's baked set)\n"
-           "  --data-dir DIR        writable folder for the saved game\n"
+           "  --data-dir DIR        writable folder for the saved game (one runner at a time:\n"
+           "                        a folder in use by another process stops the start)\n"
            "                        (default: $XDG_DATA_HOME/garage or ~/.local/share/garage)\n"
            "  --lang LOCALE         locale for the language folder, e.g. zh_CN or en_US\n"
            "  --seed N              seed of the engine's random generator\n"
@@ -26,9 +27,12 @@ const char* usageText() {
            "                        manual (ads load at once, report only when told)\n"
            "  --driver              automation protocol on standard input and output\n"
            "  --script FILE         automation protocol commands from a file\n"
-           "  --screenshots DIR     headless: a screenshot of each scene it passes through\n"
+           "  --screenshots DIR     headless: a screenshot of each scene it passes through, once\n"
+           "                        settled, named after what it shows (NN-showroom.png ...)\n"
            "  --seconds S           headless run length without --driver/--script (default 8)\n"
            "  --startup-report      headless: print start-up timings, stop when the home page is full\n"
+           "  --no-draw             headless: frames run the scenes' logic and actions but draw\n"
+           "                        nothing, except the picture a screenshot asks for\n"
            "  --monkey N            headless soak: N random events (taps, presses, drags, swipes,\n"
            "                        the back key, background and foreground, ad reports and\n"
            "                        profiles) with frames between, the record's invariants\n"
@@ -103,6 +107,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             (a == "--monkey" ? o.monkeyEvents : o.monkeyFaultAt) = n;
         }
         else if (a == "--startup-report") o.startupReport = true;
+        else if (a == "--no-draw") o.noDraw = true;
         else if (a == "--lose-context") o.loseContext = true;
         else if (a == "--title") { if (!value(o.title)) return false; }
         else if (a == "--help" || a == "-h") o.help = true;
@@ -110,6 +115,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.monkeyEvents > 0 && (o.driver || !o.script.empty() || o.startupReport || o.windowed)) {
         error = "--monkey runs headless on its own: not with --driver, --script, --startup-report or --window";
+        return false;
+    }
+    if (o.noDraw && o.windowed) {
+        error = "--no-draw is for headless runs: not with --window";
         return false;
     }
     return true;

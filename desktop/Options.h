@@ -21,6 +21,7 @@ struct Options {
     std::string screenshots;       ///< folder for scene screenshots (headless runs)
     float seconds = 8.f;           ///< headless run length without --driver/--script
     bool startupReport = false;    ///< headless: report start-up timings and stop at the full bar
+    bool noDraw = false;           ///< headless: frames run their logic, drawing only for a picture
     int width = 0, height = 0;     ///< frame size; 0: the game's own choice
     std::string title;
     long long monkeyEvents = 0;    ///< headless: this many random events, the invariants after each

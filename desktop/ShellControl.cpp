@@ -49,6 +49,31 @@ bool startJava(const std::string& classPath, const std::string& profile) {
     return true;
 }
 
+std::string shellTakeCalls(std::vector<std::string>& calls) {
+    calls.clear();
+    if (!JniHost::isAvailable()) return "no Java VM: the game's calls reach no shell";
+    JNIEnv* env = JniHost::env();
+    jclass cls = JniHost::findClass(kShellClass);
+    if (!env || !cls) return "the shell has no DesktopShell class";
+    jmethodID id = env->GetStaticMethodID(cls, "takeCalls", "()Ljava/lang/String;");
+    if (!id) {
+        JniHost::clearException(env, "takeCalls");
+        return "the shell has no takeCalls";
+    }
+    auto* text = static_cast<jstring>(env->CallStaticObjectMethod(cls, id));
+    if (JniHost::clearException(env, "takeCalls")) return "takeCalls threw";
+    const std::string all = JniHost::toUtf8(env, text);
+    if (text) env->DeleteLocalRef(text);
+    size_t from = 0;
+    while (from < all.size()) {
+        size_t end = all.find('\n', from);
+        if (end == std::string::npos) end = all.size();
+        calls.push_back(all.substr(from, end - from));
+        from = end + 1;
+    }
+    return "";
+}
+
 std::string shellSetProfile(const std::string& profile) { return callBoolString("setProfile", profile); }
 std::string shellReport(const std::string& kind) { return callBoolString("report", kind); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace garage_desktop {
 
@@ -12,5 +13,8 @@ bool startJava(const std::string& classPath, const std::string& profile);
 /// "" or an error.
 std::string shellSetProfile(const std::string& profile);
 std::string shellReport(const std::string& kind);
+/// The calls the game made to the shell since the last time, oldest first
+/// ("FunctionLibrary.setBannerVisible(false)"); "" or an error (no VM, another shell).
+std::string shellTakeCalls(std::vector<std::string>& calls);
 
 }  // namespace garage_desktop

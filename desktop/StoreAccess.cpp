@@ -105,6 +105,14 @@ std::string storeSet(const std::string& key, const std::string& value) {
     return "";
 }
 
+std::string storeUnset(const std::string& key) {
+    UserDefault* store = UserDefault::getInstance();
+    store->deleteValueForKey(key);
+    if (store->lastWriteFailed()) return key + " was not removed: " + store->lastWriteError();
+    GameData::destroyInstance();
+    return "";
+}
+
 std::string storeNote() {
     return UserDefault::getInstance()->isPersistent() ? "" : " (store in memory: values are not saved)";
 }
@@ -125,6 +133,11 @@ std::string prepareSaveFolder(const std::string& dir) {
     }
     ::signal(SIGXFSZ, SIG_IGN);
     return "";
+}
+
+std::string claimSaveFolder(const std::string& dir) {
+    const std::string owner = UserDefault::getInstance()->heldElsewhere();
+    return owner.empty() ? "" : "the data folder " + dir + " is in use by " + owner;
 }
 
 }  // namespace garage_desktop

@@ -38,6 +38,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Image.h"
 #include "engine/gfx/ProgressTimer.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrameCache.h"
@@ -79,35 +80,112 @@ std::string defaultDataDir() {
     return "garage-data";
 }
 
-// Takes a screenshot of each scene the run passes through, at its first drawn frame (the
-// loading page lasts only a few), named by order and the scene's layer class.
+// A run with --no-draw draws no frame; a picture asked for is drawn on the spot from the
+// scene as it stands (no time passes).
+void drawIfSkipped() {
+    Director* d = Director::getInstance();
+    GLView* view = d->getOpenGLView();
+    Scene* scene = d->getRunningScene();
+    if (!d->isDrawingSkipped() || !view || !scene) return;
+    RenderQueue queue;
+    scene->visit(queue, AffineTransform::identity(), false);
+    view->render(queue);
+}
+
+// Takes one screenshot of each scene a headless run passes through, once the scene has
+// settled: after kSettleFrames (the showroom's card has slid in, the garage's platform has
+// lit up; a race after kRaceSettleFrames, past its countdown), or, for a scene replaced
+// sooner (the home page hands over when its bar is full), its last frame. A scene gone
+// within kGlimpseFrames is passed over: the loading page of a fast machine and the garage
+// that hands every launch straight to the showroom, which shows only the home page's
+// pictures. Files are "NN-what.png", NN in order, what the scene shows ("home-page",
+// "showroom", "garage-repair-station", "race-selection", ...).
 class SceneShots {
 public:
+    static constexpr int kSettleFrames = 90;       // 1.5 s of frames at kHeadlessDt
+    static constexpr int kRaceSettleFrames = 300;  // 5 s: the countdown and GO take 4
+    static constexpr int kGlimpseFrames = 15;
+
     explicit SceneShots(std::string dir) : m_dir(std::move(dir)) {}
     void afterFrame() {
         if (m_dir.empty()) return;
-        Scene* s = Director::getInstance()->getRunningScene();
-        if (s != m_scene.get()) {
+        Director* d = Director::getInstance();
+        Scene* s = d->getRunningScene();
+        if (s != m_scene.get() || m_frames == 0) {
+            // This frame is the new scene's: the kept one was the old scene's last.
+            if (!m_taken && m_frames >= kGlimpseFrames) write(m_last, m_lastW, m_lastH, m_label);
             m_scene = s;
+            m_frames = 0;
             m_taken = false;
+            m_last.clear();
         }
         if (!s || m_taken) return;
-        m_taken = true;
-        take(runningSceneName());
+        ++m_frames;
+        m_label = label();
+        const bool race = m_label == "road-race" || m_label == "lane-run";
+        if (m_frames >= (race ? kRaceSettleFrames : kSettleFrames)) {
+            take(m_label);
+            m_taken = true;
+            m_last.clear();
+        } else if (GLView* view = d->getOpenGLView()) {
+            drawIfSkipped();
+            view->readPixels(m_last, m_lastW, m_lastH);
+        }
     }
-    void take(const std::string& label) {
-        if (m_dir.empty()) return;
-        char name[64];
-        std::snprintf(name, sizeof name, "%02d-", ++m_count);
-        std::string file = m_dir + "/" + name + label + ".png";
-        if (saveScreenshot(Director::getInstance()->getOpenGLView(), file))
-            ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
+    /// At the end of the run: the scene on screen, unless it has been taken or was a glimpse.
+    void finish() {
+        if (m_dir.empty() || m_taken || m_frames < kGlimpseFrames) return;
+        take(m_label);
+        m_taken = true;
     }
 
 private:
+    // What the running scene shows: its layer class's name in words, the garage with its
+    // station.
+    static std::string label() {
+        static const std::map<std::string, std::string> kNames = {
+            {"Loading", "loading"},          {"HomePage", "home-page"},   {"StartGame", "showroom"},
+            {"GameScene", "garage"},         {"ChooseClose", "race-selection"},
+            {"RoadRace", "road-race"},       {"GameTwo", "lane-run"}};
+        const std::string cls = runningSceneName();
+        auto it = kNames.find(cls);
+        std::string name = it != kNames.end() ? it->second : cls;
+        if (cls == "GameScene") {
+            static const char* const kStations[] = {"-repair-station", "-wash-bay", "-fuel-pump"};
+            const int station = GameData::getInstance()->getHomePageNum();
+            if (station >= 2 && station <= 4) name += kStations[station - 2];
+        }
+        return name;
+    }
+    std::string nextFile(const std::string& label) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d-", ++m_count);
+        return m_dir + "/" + number + label + ".png";
+    }
+    void take(const std::string& label) {
+        const std::string file = nextFile(label);
+        drawIfSkipped();
+        if (saveScreenshot(Director::getInstance()->getOpenGLView(), file))
+            ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
+    }
+    void write(const std::vector<unsigned char>& rgba, int w, int h, const std::string& label) {
+        if (rgba.empty() || w <= 0 || h <= 0) return;
+        const std::string file = nextFile(label);
+        RefPtr<Image> image(new Image());
+        image->release();
+        if (image->initWithRawData(rgba.data(), w, h) && image->saveToFile(file))
+            ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
+        else
+            ENGINE_LOG_ERROR(kTag, "screenshot %s could not be written", file.c_str());
+    }
+
     std::string m_dir;
     WeakHandle<Scene> m_scene;
+    int m_frames = 0;  // frames the running scene has drawn
     bool m_taken = false;
+    std::string m_label;
+    std::vector<unsigned char> m_last;  // the running scene's last frame until it is taken
+    int m_lastW = 0, m_lastH = 0;
     int m_count = 0;
 };
 
@@ -148,7 +226,7 @@ void drawFrame(float dt, Automation* automation) {
     d->drawScene(dt);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (automation && d->getTotalFrames() != framesBefore)
-        automation->frameStats().add(wall, d->getLastLogicSeconds(), d->getLastDrawSeconds());
+        automation->frameStats().add(wall, d->getLastLogicSeconds(), d->getLastDrawSeconds(), !d->isDrawingSkipped());
     if (automation && view && view == d->getOpenGLView()) {
         if (view->getFramesDrawn() != drawnBefore) {
             const FrameCost cost = view->getLastFrameCost();
@@ -186,6 +264,16 @@ std::string loseViewContext(bool drawAgain, std::string& error) {
     return figures;
 }
 
+// One headless frame. Headless frames run faster than the clock on the wall, while the
+// texture loader works in real time; so first it finishes what it was asked for (its
+// completions run in the frame, as on a machine fast enough to load within one). Scene
+// time then never outruns the loading: the same commands meet the same game, however fast
+// the frames are drawn.
+void headlessFrame(Automation* automation) {
+    TextureCache::getInstance()->waitForQuiescence();
+    drawFrame(kHeadlessDt, automation);
+}
+
 // The answer to a line the input refused as too long: its start only.
 std::string tooLongAnswer(const std::string& start) {
     return "error line too long (at most " + std::to_string(LineInput::kMaxLine) + " bytes): " + start + "...";
@@ -197,7 +285,7 @@ void runCommandHeadless(Automation& automation, const std::string& line, SceneSh
     std::optional<std::string> result = automation.begin(line);
     while (!result) {
         if (stopSignal()) return;
-        drawFrame(kHeadlessDt, &automation);
+        headlessFrame(&automation);
         shots.afterFrame();
         result = automation.afterFrame(kHeadlessDt);
     }
@@ -215,7 +303,7 @@ void runProtocolHeadless(Automation& automation, LineInput& input, SceneShots& s
             continue;
         }
         if (status != LineInput::Status::Line) break;
-        if (line.empty() || (script && line[0] == '#')) continue;
+        if (script && isBlankOrComment(line)) continue;
         runCommandHeadless(automation, line, shots);
     }
 }
@@ -276,13 +364,8 @@ void endForRestart() {
     AutoreleasePool::current().drain();
 }
 
-// One monkey frame. The texture loader works in real time, so first it finishes what it was
-// asked for (its completions run in the frame, as on a machine fast enough to load within
-// one): the game then runs on frames alone, and the same events meet the same game.
-void monkeyFrame(Automation& automation) {
-    TextureCache::getInstance()->waitForQuiescence();
-    drawFrame(kHeadlessDt, &automation);
-}
+// One monkey frame: a headless frame, so the same events meet the same game.
+void monkeyFrame(Automation& automation) { headlessFrame(&automation); }
 
 // Frames until the loading page has handed over to the next scene.
 void settleAfterLaunch(Automation& automation) {
@@ -501,6 +584,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     files.setWritablePath(dataDir);
+    if (std::string held = claimSaveFolder(dataDir); !held.empty()) {
+        std::fprintf(stderr, "garage: %s\n", held.c_str());
+        return 1;
+    }
     if (!opt.lang.empty()) AppDelegate::setLanguageOverride(opt.lang);
     if (monkey && !opt.hasSeed) {
         // A seed of its own, printed in the report so the run can be replayed.
@@ -545,6 +632,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         Director::getInstance()->setOpenGLView(view);
+        Director::getInstance()->setDrawingSkipped(opt.noDraw);
     } else {
         GLView::setFactory([opt](const std::string& title, const Rect& rect) -> GLView* {
             int w = opt.width ? opt.width : static_cast<int>(rect.size.width);
@@ -570,6 +658,7 @@ int main(int argc, char** argv) {
     hooks.screenshot = [](const std::string& file) -> std::string {
         // Before the first frame the surface holds nothing worth keeping.
         if (Director::getInstance()->getTotalFrames() == 0) return "no frame drawn yet";
+        drawIfSkipped();
         if (!saveScreenshot(Director::getInstance()->getOpenGLView(), file)) return "cannot write " + file;
         return "";
     };
@@ -584,9 +673,11 @@ int main(int argc, char** argv) {
     hooks.foreground = [] { Application::getInstance()->enterForeground(); };
     hooks.get = [](const std::string& key) { return storeGet(key); };
     hooks.set = [](const std::string& key, const std::string& value) { return storeSet(key, value); };
+    hooks.unset = [](const std::string& key) { return storeUnset(key); };
     hooks.storeNote = [] { return storeNote(); };
     hooks.adsProfile = [](const std::string& p) { return shellSetProfile(p); };
     hooks.adsReport = [](const std::string& r) { return shellReport(r); };
+    hooks.adsCalls = [](std::vector<std::string>& calls) { return shellTakeCalls(calls); };
     Automation automation(hooks);
 
     int exitCode = 0;
@@ -612,10 +703,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "garage: headless; screenshots go to %s\n", opt.screenshots.c_str());
         int frames = static_cast<int>(opt.seconds / kHeadlessDt);
         for (int i = 0; i < frames && !d->isEnding() && !stopSignal(); ++i) {
-            d->drawScene(kHeadlessDt);
+            headlessFrame(nullptr);
             shots.afterFrame();
         }
-        shots.take("last");
     } else if (!opt.script.empty()) {
         int fd = open(opt.script.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -648,10 +738,8 @@ int main(int argc, char** argv) {
                 std::string line;
                 switch (input.next(line, 0)) {
                     case LineInput::Status::Line:
-                        if (!line.empty()) {
-                            if (auto result = automation.begin(line)) answer(*result);
-                            else pending = true;
-                        }
+                        if (auto result = automation.begin(line)) answer(*result);
+                        else pending = true;
                         break;
                     case LineInput::Status::TooLong: answer(tooLongAnswer(line)); break;
                     case LineInput::Status::End: inputOpen = false; break;
@@ -674,6 +762,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    shots.finish();
     shutDown();
     if (int sig = stopSignal()) {
         ENGINE_LOG_INFO(kTag, "stopped by signal %d", sig);

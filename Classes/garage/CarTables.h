@@ -1,7 +1,8 @@
 // The car's layout and paint as data: where each ornament of each car goes and at which
 // depth, where the tyres, the front bumper and the clipped overlays sit in the car node,
-// where the car rests on screen, and the paint colours. The garage's own car and the
-// drawing functions of wexUISp read the same rows.
+// where the car rests on screen, and the paint colours. The garage's own car (built, and
+// refitted in place by the catalog) and the drawing functions of wexUISp read the same
+// rows, so a car looks the same in every scene and after every rebuild.
 //
 // Cars are numbered 1 to 4. Other numbers have no rows: their pieces stay at the car
 // node's origin, their ornaments go behind the body and their paint is black.

@@ -139,16 +139,23 @@ bool GameScene::init() {
 void GameScene::readOwnershipLists() {
     GameData* data = GameData::getInstance();
     UserDefault* store = UserDefault::getInstance();
-    if (data->getFirstTheGame()) {
+    // Each first-visit flag is stored with the list it stands for, in one booking: a process
+    // killed in between keeps neither, and the next visit is a first one again. A list that
+    // is missing all the same (a record an older version left so) is made as on a first
+    // visit: nothing was bought in it, since a purchase writes its list.
+    GameData::Transaction booking = data->transaction();
+    if (data->getFirstTheGame() || !store->hasKey(kFirstList)) {
         data->setFirstTheGame(false);
+        purchaseStep("firstVisit");
         for (int& entry : m_decorationPrice) entry = kNotOwned;
         for (int owned : kOwnedAtStart) m_decorationPrice[owned] = kOwned;
         store->setStringForKey(kFirstList, joinEntries(m_decorationPrice, kDecorations));
+        purchaseStep("firstList");
     } else {
         const std::vector<std::string> pieces = split(store->getStringForKey(kFirstList, ""), ",");
         for (size_t i = 0; i < pieces.size() && i < size_t(kDecorations); ++i) m_decorationPrice[i] = parseEntry(pieces[i]);
     }
-    if (data->getFirstTheGameOne()) {
+    if (data->getFirstTheGameOne() || !store->hasKey(kSecondList)) {
         data->setFirstTheGameOne(false);
         for (int i = kSecondListFrom; i < kDecorations; ++i) m_decorationPrice[i] = kNotOwned;
         store->setStringForKey(kSecondList, joinEntries(m_decorationPrice + kSecondListFrom, kDecorations - kSecondListFrom));

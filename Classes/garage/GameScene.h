@@ -169,7 +169,8 @@ public:
     void updateVedioPlayEnd_stateZl(float dt);
     void updateVedioPlayEnd_stateZl1(float dt);
 
-    /// For tests: the kill test stops the process between the writes of a purchase.
+    /// For tests: the kill tests stop the process between the writes of a purchase, or of
+    /// the first visit's ownership lists.
     using PurchaseStepHook = void (*)(const char* step);
     static void setPurchaseStepHookForTesting(PurchaseStepHook hook);
 
@@ -277,6 +278,8 @@ protected:
 private:
     // GameScene.cpp
     void readOwnershipLists();
+    /// Calls the purchase step hook (tests), if one is set.
+    static void purchaseStep(const char* step);
     void coverWithHomePage();
     void buildStations();
     void placeMainLayer();
@@ -329,10 +332,10 @@ private:
     void scrubMoved(engine::Touch* touch);
     void scrubEnded();
     /// Ends a running scrub: the sound and the check stop, the sponge goes back to rest;
-    /// with `book` the stages completed so far are paid for.
-    void stopScrub(bool book);
-    /// Books the completed stages of the scrub: coins, experience, the labels.
-    void bookWashStages();
+    /// with `showCharge` the charge of the stages completed so far is shown.
+    void stopScrub(bool showCharge);
+    /// The charge labels of the stages the scrub completed (each was paid as it was done).
+    void showWashCharge();
     void shine();
     void nozzleFrames(bool forward, std::function<void()> then);
     void startPumping();

@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "garage/CarPieces.h"
+#include "garage/CarTables.h"
 #include "garage/GameScene.h"
 #include "garage/wexUISp.h"
 #include "gui/Common.h"
@@ -45,49 +46,6 @@ constexpr float kBadgeScale = 0.8f;
 constexpr float kMarkerScale = 0.8f;
 constexpr int kShineZ = 15;
 constexpr float kShineSeconds = 1.f;
-
-// Where a refitted ornament goes. A "kept" cell leaves the property as it is.
-constexpr int kKept = -1;
-struct RefitRow {
-    int car, from, to;
-    bool moves;
-    Vec2 position;
-    int z;
-    int bumper;  // opacity, or kKept
-};
-// Rows of a car are read in order; the first whose range holds the value wins, the row
-// with from = 0, to = 0 and moves = false is the car's "any other value".
-const RefitRow kRefit[] = {
-    {1, 1, 5, true, {270, -31}, 10, 0},
-    {1, 6, 7, true, {-100, -100}, -1, kKept},
-    {1, 8, 9, true, {-300, 100}, -1, kKept},
-    {1, 10, 10, true, {30, 145}, -1, kKept},
-    {1, 11, 11, true, {-290, 100}, 10, kKept},
-    {1, 12, 12, true, {-257, 152}, 10, kKept},
-    {1, 13, 13, true, {-265, 125}, 10, kKept},
-    {2, 1, 4, true, {300, -65}, 10, 0},
-    {2, 5, 7, true, {-350, 0}, -1, 255},
-    {2, 8, 8, true, {-60, 95}, 10, 255},
-    {2, 9, 9, true, {-148, 86}, 10, kKept},
-    {2, 10, 10, true, {-70, -4}, 10, kKept},
-    {2, 11, 11, true, {-140, 25}, 10, 255},
-    {2, 12, 12, true, {-155, 33}, 10, 255},
-    {3, 1, 3, true, {330, 23}, 10, 0},
-    {3, 4, 5, true, {-360, -60}, -1, kKept},
-    {3, 6, 6, true, {-35, -190}, -1, kKept},
-    {3, 7, 7, true, {95, 115}, -1, kKept},
-    {3, 8, 8, true, {-43, -170}, 10, kKept},
-    {3, 9, 9, true, {-280, -20}, 10, kKept},
-    {3, 10, 10, true, {-305, -24}, 10, kKept},
-    {4, 1, 3, true, {-288, -85}, -1, kKept},
-    {4, 4, 5, true, {2, 35}, -1, kKept},
-};
-// Any other value: the ornament stays where it is, behind the body; car 2's bumper shows.
-RefitRow refitRow(int car, int value) {
-    for (const RefitRow& row : kRefit)
-        if (row.car == car && value >= row.from && value <= row.to) return row;
-    return RefitRow{car, 0, 0, false, {}, -1, car == 2 ? 255 : kKept};
-}
 
 int tabIndex(Part part) { return static_cast<int>(part); }
 
@@ -332,13 +290,12 @@ void GameScene::updatecarzhuangShi() {
     char frame[32];
     std::snprintf(frame, sizeof frame, "zhuangshi_%d_%d.png", car, value);
     ornament->setSpriteFrame(frame);
-    // 4
-    const RefitRow row = refitRow(car, value);
-    if (row.moves) ornament->setPosition(row.position);
-    ornament->setLocalZOrder(row.z);
-    if (row.bumper != kKept) {
-        if (Sprite* bumper = m_bumper.get()) bumper->setOpacity(uint8_t(row.bumper));
-    }
+    // 4: the place the car's build gives it, and the bumper as the build draws it, from the
+    // one table (garage/CarTables), so the next build draws the car just as it is now.
+    const car_tables::OrnamentPlace place = car_tables::ornamentPlace(car, value);
+    ornament->setPosition(place.placed ? place.position : Vec2::ZERO);
+    ornament->setLocalZOrder(place.z);
+    if (Sprite* bumper = m_bumper.get()) bumper->setOpacity(car_tables::bumperHidden(car, value) ? 0 : 255);
     // 5
     if (car != 2) return;
     if (value == 9) {

@@ -186,7 +186,7 @@ void GameScene::updatestarSpriteNode(bool hideSmoke) {
 void GameScene::showLevelUpDialog() {
     GameData* data = GameData::getInstance();
     data->setButtonTouch(false);
-    // A scrub under the dialog ends here, with its completed stages paid for.
+    // A scrub under the dialog ends here, with the charge of its completed stages shown.
     stopScrub(true);
     if (Node* old = m_levelUpDialog.get()) old->removeFromParentAndCleanup(true);
     const Size screen = Director::getInstance()->getVisibleSize();

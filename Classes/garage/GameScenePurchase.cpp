@@ -13,6 +13,7 @@
 #include "engine/core/InstantActions.h"
 #include "engine/gfx/LabelAtlas.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/io/UserDefault.h"
@@ -41,9 +42,6 @@ constexpr const char* kSecondList = "DecorationPrice5";
 constexpr const char* kVideoBlockName = "coinVideoBlock";
 
 GameScene::PurchaseStepHook s_purchaseStep = nullptr;
-void purchaseStep(const char* step) {
-    if (s_purchaseStep) s_purchaseStep(step);
-}
 
 void click() { onVoice("audio/click.wav", GameData::getInstance()->getBackgroudMusicEff()); }
 
@@ -90,6 +88,10 @@ std::string joinEntries(const int* entries, int count) {
 }  // namespace
 
 void GameScene::setPurchaseStepHookForTesting(PurchaseStepHook hook) { s_purchaseStep = hook; }
+
+void GameScene::purchaseStep(const char* step) {
+    if (s_purchaseStep) s_purchaseStep(step);
+}
 
 // --- the offer
 
@@ -234,6 +236,9 @@ void GameScene::applyByBarcode(int barcode) {
     if (!item || barcode < 0) return;  // not an item: nothing more changes
     setPartValue(item->part, item->value);
     refitPart(item->part);
+    // The bought item is on the car now: its category's marker goes onto it.
+    if (ui::ScrollView* list = m_catalogLists[size_t(item->part)].get())
+        if (Node* button = list->getChildByName(item->name())) markPart(item->part, button);
 }
 
 void GameScene::removeProspects(int barcode) {

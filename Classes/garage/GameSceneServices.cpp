@@ -2,10 +2,10 @@
 // width) and the fuel pump with the way out (-2 screen widths) — and what each does.
 //
 // A refuel costs 16 coins per missing fuel unit, a repair 10 per missing condition unit,
-// a wash 4 per stage scrubbed off; each restored unit gives one experience point. A wash
-// is paid when the finger lifts or when the car becomes clean, for the stages completed
-// in that scrub. Every write that moves coins with experience or a service state is made
-// in one store transaction, so a process killed in between stores none of it.
+// a wash 4 per stage scrubbed off; each restored unit gives one experience point. Each wash
+// stage is paid as it is completed; the charge labels of a scrub show when the finger lifts
+// or when the car becomes clean. Every write that moves coins with experience or a service
+// state is made in one store transaction, so a process killed in between stores none of it.
 //
 // Too few coins opens the service shortfall dialog: with a rewarded video loaded it offers
 // the service for the video (granted at once, free, without experience), otherwise it says
@@ -71,6 +71,9 @@ constexpr int kWashStart = 20;
 constexpr int kPumpFrames = 99;
 constexpr int kUpgradeUnit = 500;
 constexpr const char* kPumpCountKey = "pumpCount";
+// The hammer's timeline from its call: 2 s wait, the move in (0.1 s) and the first blow
+// (0.2 s), three more blows of 0.4 s, the last lift (0.2 s) and a pause of 0.1 s.
+constexpr float kHammerSeconds = 2.f + 0.1f + 0.2f + 3 * 0.4f + 0.2f + 0.1f;
 const Vec2 kSpongeRest(1.85f, 0.42f);
 
 GameScene::ServiceStepHook s_serviceStep = nullptr;
@@ -94,6 +97,9 @@ Sprite* overlayPicture(ClippingNode* overlay) {
     return nullptr;
 }
 
+constexpr float kNozzleFrameSeconds = 0.1f;
+constexpr float kNozzleSeconds = 5 * kNozzleFrameSeconds;
+
 Animate* nozzleAnimation(bool forward) {
     std::vector<SpriteFrame*> frames;
     for (int i = 1; i <= 5; ++i) {
@@ -101,7 +107,7 @@ Animate* nozzleAnimation(bool forward) {
         std::snprintf(name, sizeof name, "bisai_dh_%d.png", forward ? i : 6 - i);
         frames.push_back(wex_GetSpriteFrame(name));
     }
-    return Animate::create(Animation::createWithSpriteFrames(frames, 0.1f, 1));
+    return Animate::create(Animation::createWithSpriteFrames(frames, kNozzleFrameSeconds, 1));
 }
 
 int upgradeLevel(int row) {
@@ -244,12 +250,10 @@ void GameScene::onRefuel() {
 }
 
 void GameScene::startPumping() {
-    Sprite* nozzle = m_nozzle.get();
-    if (!nozzle) {
-        setJiaYouStar();
-        return;
-    }
-    nozzle->runAction(Sequence::create(nozzleAnimation(true), DelayTime::create(0.1f), CallFunc::create([this] { setJiaYouStar(); })));
+    // The nozzle only shows its frames: the count (and the gate it opens) runs on the
+    // garage itself, so nothing that happens to the nozzle can hold the gate shut.
+    if (Sprite* nozzle = m_nozzle.get()) nozzle->runAction(nozzleAnimation(true));
+    runAction(Sequence::create(DelayTime::create(kNozzleSeconds + 0.1f), CallFunc::create([this] { setJiaYouStar(); })));
 }
 
 void GameScene::setJiaYouStar() {
@@ -358,13 +362,18 @@ void GameScene::update(float) {
         carZangDongXiSpriteQJ = 1;
         const bool clean = s == 4;
         {
+            // The stage and its charge in one booking: a process killed at any moment keeps
+            // every completed stage paid for.
             UserDefault::Transaction scope = UserDefault::getInstance()->transaction();
             data->setNumberClean1(s + 1);
             serviceStep("cleanliness");
-            // 4
-            if (clean) bookWashStages();
+            data->setTotalMoney(data->getTotalMoney() - kWashStage);
+            serviceStep("coins");
+            data->setTotalExperience(data->getTotalExperience() + 1);
             scope.commit();
         }
+        // 4
+        if (clean) showWashCharge();
         updetaaddZangDongXiCarNum();
         if (clean) {
             shine();
@@ -380,16 +389,9 @@ void GameScene::update(float) {
     }
 }
 
-void GameScene::bookWashStages() {
+void GameScene::showWashCharge() {
     if (m_washStages <= 0) return;
-    GameData* data = GameData::getInstance();
-    const int cost = kWashStage * m_washStages;
-    UserDefault::Transaction scope = UserDefault::getInstance()->transaction();
-    data->setTotalMoney(data->getTotalMoney() - cost);
-    serviceStep("coins");
-    data->setTotalExperience(data->getTotalExperience() + m_washStages);
-    scope.commit();
-    addCarPlayMoneyAndExp(cost, 1);
+    addCarPlayMoneyAndExp(kWashStage * m_washStages, 1);
     m_washStages = 0;
 }
 
@@ -401,13 +403,13 @@ void GameScene::scrubEnded() {
     stopScrub(false);
     // 4
     if (data->getNumberClean1() != kFull && carZangDongXiSpriteQJ) {
-        bookWashStages();
+        showWashCharge();
         updetaaddZangDongXiCarNum();
         shine();
     }
 }
 
-void GameScene::stopScrub(bool book) {
+void GameScene::stopScrub(bool showCharge) {
     if (m_washSound) AudioEngine::getInstance()->stopEffect(m_washSound);
     m_washSound = 0;
     m_scrubbing = false;
@@ -421,7 +423,7 @@ void GameScene::stopScrub(bool book) {
             bubbles->setPosition(sponge->getPosition());
         }
     }
-    if (book) bookWashStages();
+    if (showCharge) showWashCharge();
 }
 
 void GameScene::onExit() {
@@ -610,6 +612,11 @@ void GameScene::startRepairAnimation() {
     }
     // 10
     addTouchBlock(4.f);
+    // The gate opens when the hammer is done. The hammer lives on the car node, which a
+    // return to the foreground builds again (and a rebuild takes the hammer with it), so the
+    // garage opens the gate itself at that moment.
+    runAction(Sequence::create(DelayTime::create(kHammerSeconds),
+                               CallFunc::create([] { GameData::getInstance()->setButtonTouch(true); })));
 }
 
 void GameScene::updateLieWen() {
@@ -654,8 +661,7 @@ void GameScene::addhammer(Node* car) {
     };
     hammer->runAction(Sequence::create(
         {DelayTime::create(2.f), MoveBy::create(0.1f, Vec2(-1000.f, 0.f)), RotateBy::create(0.2f, -45.f), CallFunc::create(spark),
-         strike(), strike(), strike(), RotateBy::create(0.2f, 45.f), DelayTime::create(0.1f),
-         CallFunc::create([] { GameData::getInstance()->setButtonTouch(true); }), RemoveSelf::create()}));
+         strike(), strike(), strike(), RotateBy::create(0.2f, 45.f), DelayTime::create(0.1f), RemoveSelf::create()}));
     // The car shakes with each blow from the second on.
     car->runAction(Sequence::create({DelayTime::create(2.3f), MoveBy::create(0.05f, Vec2(0.f, -3.f)), DelayTime::create(0.35f),
                                      MoveBy::create(0.05f, Vec2(0.f, 3.f)), DelayTime::create(0.35f),

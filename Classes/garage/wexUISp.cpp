@@ -70,7 +70,11 @@ Sprite* wexUISp::addCarBumper(int mode) {
     return car_pieces::bumper(data->getCarNum(), data->getZhuangShi());
 }
 
-uint8_t wexUISp::stateOpacity(int state) { return static_cast<uint8_t>(250 - 50 * state); }
+uint8_t wexUISp::stateOpacity(int state) {
+    // In unsigned arithmetic, which wraps instead of overflowing: any state a damaged record
+    // holds gives 250 - 50 x state modulo 256.
+    return static_cast<uint8_t>(250u - 50u * static_cast<uint32_t>(state));
+}
 
 ClippingNode* wexUISp::clipToBody(Sprite* overlay, Sprite* body, int car) {
     const Size size = body ? body->getContentSize() : Size::ZERO;

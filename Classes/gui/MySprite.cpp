@@ -115,3 +115,5 @@ void MySprite::onTouchEnded(Touch* touch, Event* event) {
     if (touchEndedFunc) touchEndedFunc(touch, event);
     if (hit && !calledBegin) m_touch.activate(this);
 }
+
+std::string MySprite::describe() const { return engine::Sprite::describe() + m_touch.describe(m_touch.isEnabled()); }

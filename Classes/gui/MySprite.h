@@ -61,6 +61,8 @@ public:
 
     void onExit() override;
     const char* getClassName() const override { return "MySprite"; }
+    /// The sprite's line in the tree: its picture and whether it takes touches.
+    std::string describe() const override;
 
     engine::EventListenerTouchOneByOne* getTouchListener() const { return m_touch.listener(); }
 

@@ -117,3 +117,5 @@ void MySpritel::onTouchEnded(Touch* touch, Event* event) {
     if (touchEndedFunc) touchEndedFunc(touch, event);
     if (hit && !calledBegin && isVisibleInScene()) m_touch.activate(this);
 }
+
+std::string MySpritel::describe() const { return engine::Sprite::describe() + m_touch.describe(m_touch.isEnabled()); }

@@ -75,6 +75,8 @@ public:
     engine::Rect rect() const;
 
     const char* getClassName() const override { return "MySpritel"; }
+    /// The sprite's line in the tree: its picture and whether it takes touches.
+    std::string describe() const override;
     engine::EventListenerTouchOneByOne* getTouchListener() const { return m_touch.listener(); }
 
     MySpritel() = default;

@@ -213,3 +213,5 @@ void wexUISpriteEx::onTouchEnded(Touch* touch, Event*) {
     }
     m_touchInside = false;
 }
+
+std::string wexUISpriteEx::describe() const { return engine::Sprite::describe() + m_touch.describe(m_touchEnabled); }

@@ -99,6 +99,8 @@ public:
     void onEnter() override;
     void onExit() override;
     const char* getClassName() const override { return "wexUISpriteEx"; }
+    /// The sprite's line in the tree: its picture and whether it takes touches.
+    std::string describe() const override;
 
     /// True between a press on the sprite and its release.
     bool isShowingPressedFrame() const { return m_showingPressed; }

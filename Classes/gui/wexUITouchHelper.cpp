@@ -39,3 +39,9 @@ void wexUITouchHelper::activate(Ref* sender) const {
     ClickCallback callback = m_callback;
     callback(sender);
 }
+
+std::string wexUITouchHelper::describe(bool enabled) const {
+    std::string s = enabled ? " enabled=1" : " enabled=0";
+    if (!isListening()) s += " listening=0";
+    return s;
+}

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/base/Ref.h"
 #include "engine/input/Event.h"
@@ -48,6 +49,9 @@ public:
     void activate(engine::Ref* sender) const;
     /// The kit's setVisible rule: the enabled flag follows the visibility.
     void followVisibility(bool visible) { m_enabled = visible; }
+    /// For the sprite's tree line: " enabled=0|1" for `enabled`, and " listening=0" when
+    /// no listener is registered (the sprite cannot be touched at all).
+    std::string describe(bool enabled) const;
 
 private:
     engine::RefPtr<engine::EventListenerTouchOneByOne> m_listener;

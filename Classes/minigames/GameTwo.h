@@ -196,8 +196,7 @@ private:
 
     int m_lane = 2;
     int m_previousLane = -1;
-    int m_swipe = 0;            // vertical movement since the last reset, whole points
-    engine::Vec2 m_swipeFrom;   // where the touch was at that reset
+    float m_swipe = 0.f;        // vertical movement of the touch since the last reset
     bool m_touchMayChangeLane = true;
 
     int m_timeLeft = kRunSeconds;

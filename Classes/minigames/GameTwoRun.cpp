@@ -186,21 +186,21 @@ bool GameTwo::onTouchBegan(Touch* touch, Event*) {
     const Vec2 p = convertToNodeSpace(touch->getLocation());
     const Size s = getContentSize();
     if (!Rect(0.f, 0.f, s.width, s.height).containsPoint(p)) return false;
-    if (!m_blocked) {
-        m_swipe = 0;
-        m_swipeFrom = touch->getLocation();
-    }
+    if (!m_blocked) m_swipe = 0.f;
     return true;
 }
 
 void GameTwo::onTouchMoved(Touch* touch, Event*) {
     if (m_blocked) return;
-    m_swipe = static_cast<int>(touch->getLocation().y - m_swipeFrom.y);
+    // The moves add up (a lane change and the lane buttons start the count again); the
+    // count is compared in whole points.
+    m_swipe += touch->getDelta().y;
+    const int swiped = static_cast<int>(m_swipe);
     int direction = 0, limit = 0;
-    if (m_swipe > kSwipeThreshold) {
+    if (swiped > kSwipeThreshold) {
         direction = 1;
         limit = kLanes - 1;
-    } else if (m_swipe < -kSwipeThreshold) {
+    } else if (swiped < -kSwipeThreshold) {
         direction = -1;
         limit = 0;
     } else {
@@ -208,8 +208,7 @@ void GameTwo::onTouchMoved(Touch* touch, Event*) {
     }
     if (m_lane == limit || !m_touchMayChangeLane || !m_carHolder.get()) return;
     updown(direction);
-    m_swipe = 0;
-    m_swipeFrom = touch->getLocation();
+    m_swipe = 0.f;
     m_lane += direction;
     m_touchMayChangeLane = false;
 }
@@ -228,7 +227,7 @@ void GameTwo::laneButton(int direction) {
     const int limit = direction > 0 ? kLanes - 1 : 0;
     if (m_lane == limit) return;
     updown(direction);
-    m_swipe = 0;
+    m_swipe = 0.f;
     m_lane += direction;
 }
 

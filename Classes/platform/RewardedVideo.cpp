@@ -36,6 +36,8 @@ bool showRewardedVideo(engine::Node* scene, std::function<void()> payReward, std
     ads->rewardedViewedFunc = [weak, payReward] {
         reported(weak);
         later(weak, "rewardedViewed", payReward);
+        // One shown video pays once: a repeated report finds nothing to run.
+        CAdsDelegate::getInstance()->rewardedViewedFunc = nullptr;
     };
     ads->rewardedClickedFunc = [weak, endOfVideo] {
         reported(weak);

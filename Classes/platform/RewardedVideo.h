@@ -1,7 +1,8 @@
 // The rewarded-video flow that a scene runs when the player asks for a video:
 //   - no video loaded: ask the shell for one and offer nothing (returns false);
 //   - otherwise install the delegate's callbacks and show the video (returns true):
-//       watched  -> if the scene is still active, `payReward` 0.5 s later on the scene;
+//       watched  -> if the scene is still active, `payReward` 0.5 s later on the scene; once
+//                   per shown video (a repeated report pays nothing);
 //       clicked  -> if still active, `endOfVideo` 0.5 s later; a later "watched" pays nothing;
 //       canceled -> as clicked (without the watched rule), once.
 //   no report at all for kNoReportSeconds of scene time after the video was shown ->

@@ -1,6 +1,7 @@
 #include "progression/LuckyLayer.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "gui/Common.h"
 #include "gui/MySpritel.h"
@@ -235,9 +236,8 @@ void LuckyLayer::spin() {
     }
 
     if (m_videoCredit) {
-        spinToNewTarget();
+        spinToNewTarget([] { GameData::getInstance()->setChoujiaShiPing(false); });
         m_videoCredit = false;
-        GameData::getInstance()->setChoujiaShiPing(false);
         tint(m_spinButton.get(), kGrey);
         tint(m_freeLabel.get(), kGrey);
         tint(m_videoIcon.get(), kGrey);
@@ -249,8 +249,7 @@ void LuckyLayer::spin() {
         setShown(m_timerBackground.get(), true);
         setShown(m_videoIcon.get(), true);
     } else if (free) {
-        spinToNewTarget();
-        GameData::updateTurnTabelFreeTime();
+        spinToNewTarget([] { GameData::updateTurnTabelFreeTime(); });
         pickVideoOrWaitState();
     } else {
         if (!videoOffered) {
@@ -264,11 +263,19 @@ void LuckyLayer::spin() {
     startCheckLoginReward();
 }
 
-void LuckyLayer::spinToNewTarget() {
+void LuckyLayer::spinToNewTarget(const std::function<void()>& useSpin) {
     putUpBlockLayer();
     m_elapsed = 0.f;
     const lucky::Target target = lucky::chooseTarget();
     m_targetIndex = target.segment;
+    {
+        // The spin is used up and its prize kept for the collection in one booking, so a
+        // process killed from here on pays the prize at the next start.
+        GameData* data = GameData::getInstance();
+        auto booking = data->transaction();
+        useSpin();
+        data->setLuckyPrize(lucky::segmentCoins(m_targetIndex));
+    }
     runToDegree(target.degrees);
 }
 
@@ -280,12 +287,16 @@ void LuckyLayer::showVideo() {
     auto notWatched = [weak] {
         if (LuckyLayer* wheel = weak.get()) wheel->updateVedioPlayEnd_stateZl1(0.f);
     };
-    showRewardedVideo(this, watched, notWatched, [this] {
-        ENGINE_LOG_DEBUG(kTag, "play vedio");
-        putUpBlockLayer();
-        GameData::updatePlayVedioAdTime();
-        CPlatformDelegate::getInstance()->setBannerVisible(false);
-    });
+    showRewardedVideo(
+        this, watched, notWatched,
+        [this] {
+            ENGINE_LOG_DEBUG(kTag, "play vedio");
+            putUpBlockLayer();
+            GameData::updatePlayVedioAdTime();
+            CPlatformDelegate::getInstance()->setBannerVisible(false);
+        },
+        // No report for a while: the wheel is not left blocked for good.
+        notWatched);
 }
 
 void LuckyLayer::runToDegree(float degrees) {
@@ -365,13 +376,11 @@ void LuckyLayer::randTargetIndexLucky() {
 
 void LuckyLayer::LuckyLayerBlack() {
     if (Sprite* glow = m_prizeGlow.get()) glow->removeFromParent();
-    // Each prize is credited once, even where nothing clears the present money afterwards.
+    // Each prize is credited once: the record pays what the spin kept for it (nothing when
+    // a reload of the record has paid it already).
     if (!m_prizeBooked) {
         m_prizeBooked = true;
-        GameData* data = GameData::getInstance();
-        auto booking = data->transaction();
-        data->setTotalMoney(data->getTotalMoney() + data->getPresentMoney());
-        booking.commit();
+        GameData::getInstance()->collectLuckyPrize();
     }
     putUpBlockLayer();
     MySpritel* prize = m_prize.get();

@@ -4,6 +4,9 @@
 // and that credit survives a restart ("choujiaShiPing"). A spin turns 6 to 8 full turns
 // plus the way to the chosen segment in 7.5 s, shows the prize, and the prize is credited
 // when the player collects it (a tap on it, the close button, or a tap outside the board).
+// The spin is used up and its prize kept in the record in one booking when the disc starts,
+// so an app killed before the collection pays the prize at its next start
+// (GameData::setLuckyPrize).
 //
 // States of the spin button: free (white, "free" label), video (white, camera icon and the
 // countdown to the next free spin), wait (grey and disabled, camera icon and countdown);
@@ -104,8 +107,9 @@ private:
     void startCheckLoginReward();
     /// The video or wait state, as checkLoginReward picks it when no free spin is due.
     void pickVideoOrWaitState();
-    /// Starts a spin to a freshly chosen target.
-    void spinToNewTarget();
+    /// Starts a spin to a freshly chosen target; `useSpin` uses the spin up (the free spin's
+    /// clock or the video credit) in the booking that keeps the prize for the collection.
+    void spinToNewTarget(const std::function<void()>& useSpin);
     void showVideo();
     /// The centre of the board's content, where the board's children are placed from.
     engine::Vec2 boardCentre() const;

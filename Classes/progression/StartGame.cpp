@@ -36,6 +36,7 @@ const Color3B kGrey(166, 166, 166);
 constexpr float kColumnX = 0.9375f;
 constexpr float kBrowsingColumnX = 400.f;
 constexpr float kSwipe = 50.f;
+constexpr float kSlideSeconds = 0.3f;
 constexpr int kVideoCoins = 500;
 }  // namespace
 
@@ -322,15 +323,19 @@ void StartGame::showGarageCar() {
     GameData* data = GameData::getInstance();
     data->setNumberCar(data->getCarNum());
     data->setLeftRight(false);
+    slideCarAwayAndRebuild(true);
+}
+
+void StartGame::slideCarAwayAndRebuild(bool toRight) {
     blockTouches(0.f);
-    Node* picture = m_carPicture.get();
-    auto then = CallFunc::create([] {
-        GameData::getInstance()->setCarLeftRight(true);
-        rebuild();
-    });
     const float width = Director::getInstance()->getVisibleSize().width;
-    if (picture) picture->runAction(Sequence::create(MoveBy::create(0.3f, Vec2(0.8f * width, 0)), then));
-    else runAction(Sequence::create(DelayTime::create(0.3f), then));
+    if (Node* picture = m_carPicture.get()) picture->runAction(MoveBy::create(kSlideSeconds, Vec2((toRight ? 0.8f : -0.8f) * width, 0)));
+    // The rebuild (which lifts the block) runs on the showroom itself: a return to the
+    // foreground draws the car again and would take an action of the old picture with it.
+    runAction(Sequence::create(DelayTime::create(kSlideSeconds), CallFunc::create([toRight] {
+                                   GameData::getInstance()->setCarLeftRight(toRight);
+                                   rebuild();
+                               })));
 }
 
 void StartGame::switchToNormalMode() {
@@ -354,15 +359,7 @@ void StartGame::switchToBrowsingMode() {
 
 void StartGame::StartGameScene(bool toRight) {
     GameData::getInstance()->setLeftRight(true);
-    blockTouches(0.f);
-    const float width = Director::getInstance()->getVisibleSize().width;
-    auto then = CallFunc::create([toRight] {
-        GameData::getInstance()->setCarLeftRight(toRight);
-        rebuild();
-    });
-    if (Node* picture = m_carPicture.get())
-        picture->runAction(Sequence::create(MoveBy::create(0.3f, Vec2((toRight ? 0.8f : -0.8f) * width, 0)), then));
-    else runAction(Sequence::create(DelayTime::create(0.3f), then));
+    slideCarAwayAndRebuild(toRight);
 }
 
 void StartGame::blockTouches(float seconds) {
@@ -464,6 +461,10 @@ void StartGame::showSpAddMoney() {
             blockTouches(0.f);
             GameData::updatePlayVedioAdTime();
             CPlatformDelegate::getInstance()->setBannerVisible(false);
+        },
+        // No report for a while: the showroom is not left blocked for good.
+        [weak] {
+            if (StartGame* s = weak.get()) s->updateVedioPlayEnd_stateZl1(0.f);
         });
 }
 
@@ -497,13 +498,11 @@ void StartGame::onClickTest(Ref*) {
             addChild(panel);
             m_starNode = panel;
         }
-        Node* window = m_window.get();
+        ClippingNode* window = m_window.get();
         if (!window) return;
-        Node* car = addCar();
+        Node* car = addCarDrawing(window);
         MySprite* card = m_card.get();
         car->setPosition(card ? carRestingPlace(card) : Vec2::ZERO);
-        window->addChild(car);
-        m_carDrawing = car;
         m_carPicture = car;
     }));
 }

@@ -115,6 +115,8 @@ private:
     /// The slide-in of the car picture, or its resting place at once.
     void placeCarPicture(engine::Node* picture, const engine::Vec2& rest);
     engine::ClippingNode* makeWindow();
+    /// The owned car's drawing at its scale in `window`, kept as the car drawing.
+    engine::Node* addCarDrawing(engine::ClippingNode* window);
     /// Where the owned car's drawing rests on its card.
     static engine::Vec2 carRestingPlace(const MySprite* card);
     /// Where the displayed car rests on the screen in the garage.
@@ -125,6 +127,9 @@ private:
     void switchToBrowsingMode();
     /// The displayed car goes back to the garage car, with the picture sliding away.
     void showGarageCar();
+    /// Blocks touches while the car picture slides 0.8 screen widths to the right or left,
+    /// then builds the showroom afresh with that direction as the next slide-in's.
+    void slideCarAwayAndRebuild(bool toRight);
     void wayBack();
     void buyCar();
     /// The black notice layer with its panel; `panel` receives the panel.

@@ -21,6 +21,8 @@ using namespace engine;
 namespace {
 constexpr float kSwipe = 50.f;
 constexpr int kDialogZ = 100;
+// The owned car is drawn at this scale in the card's window, which it fits at it.
+constexpr float kCarDrawingScale = 0.8f;
 
 std::string decimal(int value) {
     char text[16];
@@ -120,15 +122,19 @@ MySprite* StartGame::chooseCar(int unlockState, int buyState, const std::string&
     ClippingNode* window = makeWindow();
     window->getStencil()->setPosition(perVec2(0.5f, 0.5f, card));
     card->addChild(window);
-    Node* drawing = addCar();
-    drawing->setScale(0.8f);
-    window->addChild(drawing);
-    m_carDrawing = drawing;
-    placeCarPicture(drawing, carRestingPlace(card));
+    placeCarPicture(addCarDrawing(window), carRestingPlace(card));
     data->setCarMoveTo(true);
     sliding(card);
     addCarNum(card);
     return card;
+}
+
+Node* StartGame::addCarDrawing(ClippingNode* window) {
+    Node* drawing = addCar();
+    drawing->setScale(kCarDrawingScale);
+    window->addChild(drawing);
+    m_carDrawing = drawing;
+    return drawing;
 }
 
 LabelAtlas* StartGame::carBuy(const std::string& picture, MySprite* card) {

@@ -136,27 +136,47 @@ bool GameData::keyDefault(const std::string& key, int64_t& value) {
 
 namespace {
 const char* kRepairPaidKey = "repairPaid";
+const char* kLuckyPrizeKey = "luckyPrize";
+
+void removeKey(const char* key) {
+    if (!UserDefault::getInstance()->hasKey(key)) return;
+    UserDefault::getInstance()->deleteValueForKey(key);
+    GameData::noteStoreWrite();
 }
+}  // namespace
 
 void GameData::initData() {
 #define GAMEDATA_LOAD(type, name, member, key, def) member = load(key, static_cast<type>(def));
     GAMEDATA_SCALARS(GAMEDATA_LOAD)
 #undef GAMEDATA_LOAD
     const int car = load(kRepairPaidKey, 0);
-    if (car <= 0) return;
-    ENGINE_LOG_INFO("GameData", "finishing the repair of car %d paid for in the last run", car);
-    auto booking = transaction();
-    store(carKey("numberRepairCar", car).c_str(), 5);
-    setRepairPaid(0);
+    if (car > 0) {
+        ENGINE_LOG_INFO("GameData", "finishing the repair of car %d paid for in the last run", car);
+        auto booking = transaction();
+        store(carKey("numberRepairCar", car).c_str(), 5);
+        setRepairPaid(0);
+    }
+    if (const int prize = collectLuckyPrize())
+        ENGINE_LOG_INFO("GameData", "paid the wheel prize of %d coins won in the last run", prize);
 }
 
 void GameData::setRepairPaid(int car) {
-    if (car > 0) {
-        store(kRepairPaidKey, car);
-    } else if (UserDefault::getInstance()->hasKey(kRepairPaidKey)) {
-        UserDefault::getInstance()->deleteValueForKey(kRepairPaidKey);
-        noteStoreWrite();
-    }
+    if (car > 0) store(kRepairPaidKey, car);
+    else removeKey(kRepairPaidKey);
+}
+
+void GameData::setLuckyPrize(int coins) {
+    if (coins > 0) store(kLuckyPrizeKey, coins);
+    else removeKey(kLuckyPrizeKey);
+}
+
+int GameData::collectLuckyPrize() {
+    if (!UserDefault::getInstance()->hasKey(kLuckyPrizeKey)) return 0;
+    const int prize = load(kLuckyPrizeKey, 0);
+    auto booking = transaction();
+    if (prize > 0) setTotalMoney(getTotalMoney() + prize);
+    removeKey(kLuckyPrizeKey);
+    return prize > 0 ? prize : 0;
 }
 
 #define GAMEDATA_ACCESSORS(type, name, member, key, def)  \

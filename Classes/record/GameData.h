@@ -76,7 +76,8 @@ public:
     static void noteStoreWrite();
 
     /// Loads every scalar value from the store with its default (done by getInstance()),
-    /// and finishes a repair that was paid for but not done (see setRepairPaid).
+    /// finishes a repair that was paid for but not done (see setRepairPaid) and pays a wheel
+    /// prize that was won but not collected (see setLuckyPrize).
     void initData();
 
     /// A repair is paid for at the tap, and the car's condition then rises step by step
@@ -85,6 +86,17 @@ public:
     /// last step. A record loaded while the key is there (the process was killed in those
     /// seconds) sets that car's condition to 5, so a paid repair is never lost half done.
     void setRepairPaid(int car);
+    /// A spin of the lucky wheel is used up when it starts (the free spin's clock restarts,
+    /// or the video credit goes), and its prize is chosen then; the coins are added when the
+    /// player collects the prize. In between the store keeps the prize under "luckyPrize",
+    /// written in the spin's own booking; collectLuckyPrize() adds it to the coins and
+    /// removes the key in one booking. A record loaded while the key is there (the process
+    /// was killed during the spin or before the collection) pays it, so a used spin always
+    /// has its prize.
+    void setLuckyPrize(int coins);
+    /// Adds the prize waiting under "luckyPrize" to the coins and removes the key, together;
+    /// the coins added, 0 when no prize was waiting (it is paid once, however often asked).
+    int collectLuckyPrize();
 
     // --- scalar values, cached
     virtual bool getLevelNumGX() const;
@@ -199,7 +211,10 @@ public:
     /// library's time(). Tests set a fake clock.
     using Clock = int64_t (*)();
     static void setClock(Clock clock);
+    /// The clock, held to the years 1970 to 9999 (kLatestTime), so that a deadline made
+    /// from it and the countdown to any stored deadline stay within 64 bits.
     static int64_t now();
+    static constexpr int64_t kLatestTime = 253402300799;  ///< 9999-12-31 23:59:59 UTC
 
 protected:
     GameData() = default;

@@ -1,9 +1,13 @@
 // The timed allowances: one deadline per allowance in the store, no cached copy.
 //
 // Deadlines are 64-bit seconds, so they stay right past January 2038; a deadline written
-// earlier as a 32-bit integer under the same key reads unchanged.
+// earlier as a 32-bit integer under the same key reads unchanged. The clock is held to the
+// years 1970 to 9999: a restart (now plus a period) cannot overflow, and a deadline that is
+// not yet due (at or after now, the only case the scenes count down from) minus now cannot
+// either, whatever the store holds.
 #include "record/GameData.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "engine/base/Log.h"
@@ -51,7 +55,7 @@ int64_t restart(const char* key, int64_t period) {
 }  // namespace
 
 void GameData::setClock(Clock clock) { s_clock = clock ? clock : systemClock; }
-int64_t GameData::now() { return s_clock(); }
+int64_t GameData::now() { return std::clamp<int64_t>(s_clock(), 0, kLatestTime); }
 
 bool GameData::canTurnTableFree() { return isAvailable(kFreeSpinKey); }
 void GameData::updateTurnTabelFreeTime() { restart(kFreeSpinKey, kFreeSpinPeriod); }

@@ -33,8 +33,40 @@ std::string AudioEngine::resolve(const std::string& path) const {
     return full;
 }
 
+std::string AudioEngine::Heard::text() const {
+    std::string s;
+    switch (what) {
+        case What::EFFECT: s = "effect " + name + (loop ? " loop" : ""); break;
+        case What::MUSIC: s = "music " + name + (loop ? "" : " once"); break;
+        case What::MUSIC_PAUSE: return "music pause";
+        case What::MUSIC_RESUME: return "music resume";
+        case What::MUSIC_STOP: return "music stop";
+    }
+    if (muted) s += " muted";
+    if (missing) s += " missing";
+    return s;
+}
+
+void AudioEngine::noteHeard(Heard heard) {
+    if (m_heard.size() >= kMaxHeard) m_heard.pop_front();
+    m_heard.push_back(std::move(heard));
+}
+
+std::vector<AudioEngine::Heard> AudioEngine::takeHeard() {
+    std::vector<Heard> out(std::make_move_iterator(m_heard.begin()), std::make_move_iterator(m_heard.end()));
+    m_heard.clear();
+    return out;
+}
+
 int AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     std::string full = resolve(path);
+    Heard heard;
+    heard.what = Heard::What::EFFECT;
+    heard.name = path;
+    heard.loop = loop;
+    heard.muted = m_effectsVolume <= 0.f;
+    heard.missing = full.empty();
+    noteHeard(std::move(heard));
     if (full.empty()) return 0;
     return backend().playEffect(full, loop, pitch, pan, gain);
 }
@@ -56,21 +88,30 @@ void AudioEngine::preloadEffect(const std::string& path) {
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     std::string full = resolve(path);
     ENGINE_LOG_DEBUG("audio", "music play %s%s", path.c_str(), loop ? " (loop)" : "");
+    Heard heard;
+    heard.what = Heard::What::MUSIC;
+    heard.name = path;
+    heard.loop = loop;
+    heard.missing = full.empty();
+    noteHeard(std::move(heard));
     if (!full.empty()) backend().playBackgroundMusic(full, loop);
 }
 
 void AudioEngine::pauseBackgroundMusic() {
     ENGINE_LOG_DEBUG("audio", "music pause");
+    noteHeard({Heard::What::MUSIC_PAUSE, "", false, false, false});
     backend().pauseBackgroundMusic();
 }
 
 void AudioEngine::resumeBackgroundMusic() {
     ENGINE_LOG_DEBUG("audio", "music resume");
+    noteHeard({Heard::What::MUSIC_RESUME, "", false, false, false});
     backend().resumeBackgroundMusic();
 }
 
 void AudioEngine::stopBackgroundMusic() {
     ENGINE_LOG_DEBUG("audio", "music stop");
+    noteHeard({Heard::What::MUSIC_STOP, "", false, false, false});
     backend().stopBackgroundMusic();
 }
 bool AudioEngine::isBackgroundMusicPlaying() { return backend().isBackgroundMusicPlaying(); }

@@ -57,11 +57,15 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeAllActionsFromTarget(const void* target) {
-    // Index by position, not by pointer: stop() may run code that touches m_targets.
+    // Index by position, not by pointer: stop() may run code that touches m_targets. The
+    // slots are only nulled in the loop (a compaction inside it would move the next
+    // target's entry under the index and remove its actions).
+    ++m_updating;
     for (size_t t = 0; t < m_targets.size(); ++t) {
         if (m_targets[t].target != target) continue;
         for (size_t i = 0; i < m_targets[t].actions.size(); ++i) removeAt(m_targets[t], i);
     }
+    --m_updating;
     if (!m_updating) compact();
 }
 
@@ -76,16 +80,21 @@ void ActionManager::removeActionByTag(int tag, const void* target) {
 }
 
 void ActionManager::removeAllActionsByTag(int tag, const void* target) {
+    ++m_updating;  // compacted after the loop, as above
     for (size_t t = 0; t < m_targets.size(); ++t) {
         if (m_targets[t].target != target) continue;
         for (size_t i = 0; i < m_targets[t].actions.size(); ++i)
             if (m_targets[t].actions[i] && m_targets[t].actions[i]->getTag() == tag) removeAt(m_targets[t], i);
     }
+    --m_updating;
+    if (!m_updating) compact();
 }
 
 void ActionManager::removeAllActions() {
+    ++m_updating;  // compacted after the loop, as above
     for (size_t t = 0; t < m_targets.size(); ++t)
         for (size_t i = 0; i < m_targets[t].actions.size(); ++i) removeAt(m_targets[t], i);
+    --m_updating;
     if (!m_updating) m_targets.clear();
 }
 

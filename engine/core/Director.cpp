@@ -115,7 +115,7 @@ void Director::drawScene(float dt) {
     m_queue.clear();
     if (m_runningScene) m_runningScene->visit(m_queue, AffineTransform::identity(), false);
     const Clock::time_point drawStart = Clock::now();
-    if (m_view) m_view->render(m_queue);
+    if (m_view && !m_drawingSkipped) m_view->render(m_queue);
     const Clock::time_point drawEnd = Clock::now();
 
     m_totalTime += dt;

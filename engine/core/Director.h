@@ -67,6 +67,10 @@ public:
 
     /// Runs one frame of dt seconds (see the order above).
     void drawScene(float dt);
+    /// Skipped, frames still run everything and visit the scene into the render queue, but
+    /// the view does not draw it (a headless run that looks at no pixels).
+    void setDrawingSkipped(bool skipped) { m_drawingSkipped = skipped; }
+    bool isDrawingSkipped() const { return m_drawingSkipped; }
     /// Seconds of scene time since the director started.
     double getTotalTime() const { return m_totalTime; }
     unsigned getTotalFrames() const { return m_totalFrames; }
@@ -93,6 +97,7 @@ private:
     RenderQueue m_queue;
     bool m_animating = true;
     bool m_ending = false;
+    bool m_drawingSkipped = false;
     double m_totalTime = 0.0;
     unsigned m_totalFrames = 0;
     double m_lastLogicSeconds = 0.0;

@@ -28,7 +28,9 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
 void Animation::addSpriteFrameWithFile(const std::string& file) {
     Texture2D* texture = TextureCache::getInstance()->addImage(file);
     if (!texture) return;
-    addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize())));
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+    if (frame) frame->setName(file);
+    addSpriteFrame(frame);
 }
 
 Animate* Animate::create(Animation* animation) { return createAutoreleased<Animate>(animation); }

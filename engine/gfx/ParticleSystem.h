@@ -119,6 +119,10 @@ public:
     void update(float dt) override;
     void draw(RenderQueue& queue, const AffineTransform& transform) override;
     const char* getClassName() const override { return "ParticleSystem"; }
+    /// The property list the system was loaded from ("" for one made in code).
+    const std::string& getFile() const { return m_file; }
+    /// Node::describe() and file="..." for a system loaded from a file.
+    std::string describe() const override;
 
     ParticleSystem() = default;
 
@@ -146,6 +150,7 @@ protected:
     float m_emitCounter = 0.f;
     float m_emissionRate = 0.f;
     bool m_autoRemoveOnFinish = false;
+    std::string m_file;
 
     Mode m_mode = Mode::GRAVITY;
     PositionType m_positionType = PositionType::FREE;

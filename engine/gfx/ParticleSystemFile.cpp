@@ -203,7 +203,14 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     const std::string dirname = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
     if (!initWithDictionary(dict, dirname)) return false;
     m_autoRemoveOnFinish = true;
+    m_file = plistFile;
     return true;
+}
+
+std::string ParticleSystem::describe() const {
+    std::string s = Node::describe();
+    if (!m_file.empty()) s += " file=\"" + m_file + "\"";
+    return s;
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& dirname) {

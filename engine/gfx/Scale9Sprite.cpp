@@ -64,6 +64,7 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     m_frame = frame;
+    if (frame && !frame->getName().empty()) m_resourceName = frame->getName();
     setCapInsets(capInsets);
     if (!m_sizeSet) {
         Node::setContentSize(getOriginalSize());

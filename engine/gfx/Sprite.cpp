@@ -127,6 +127,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
     m_unflippedOffset = frame->getOffset();
     updateOffset();
+    // A frame of a bare texture (a recoloured picture) keeps the name the sprite had.
+    if (!frame->getName().empty()) m_resourceName = frame->getName();
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
@@ -138,7 +140,9 @@ void Sprite::setSpriteFrame(const std::string& frameName) {
 
 SpriteFrame* Sprite::getSpriteFrame() const {
     if (!m_texture) return nullptr;
-    return SpriteFrame::create(m_texture.get(), m_rect, m_rectRotated, m_unflippedOffset, m_contentSize);
+    SpriteFrame* frame = SpriteFrame::create(m_texture.get(), m_rect, m_rectRotated, m_unflippedOffset, m_contentSize);
+    if (frame) frame->setName(m_resourceName);
+    return frame;
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {

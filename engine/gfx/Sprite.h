@@ -72,7 +72,8 @@ public:
     void setFlippedY(bool flipped);
     bool isFlippedY() const { return m_flippedY; }
 
-    /// The file or frame name the sprite was made from or last set to ("" for none).
+    /// The file or frame name of the picture the sprite shows, however it was made (from a
+    /// file, a frame name, or a frame object that carries its name); "" for none.
     const std::string& getResourceName() const { return m_resourceName; }
     void setResourceName(const std::string& name) { m_resourceName = name; }
 

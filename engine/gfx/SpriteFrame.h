@@ -1,8 +1,12 @@
 // A named piece of a texture: the rectangle it occupies (pixels from the texture's top-left
 // corner; width and height of the upright frame), whether it is stored turned 90° clockwise
 // (then it covers height x width pixels), and the trim: the offset of the trimmed rectangle's
-// centre from the original's centre (points, y up) and the original, untrimmed size.
+// centre from the original's centre (points, y up) and the original, untrimmed size. A frame
+// also carries the name of the picture it shows: the sheet's frame name, or the file it was
+// cut from ("" for a frame made from a bare texture), so a sprite made from it knows it.
 #pragma once
+
+#include <string>
 
 #include "engine/base/Math.h"
 #include "engine/base/Ref.h"
@@ -28,6 +32,9 @@ public:
     const Size& getOriginalSize() const { return m_originalSize; }
     /// The pixels the frame covers in the texture: the rect, with w and h swapped if rotated.
     Rect getTextureRect() const;
+    /// The frame or file name of the picture ("" when it has none).
+    const std::string& getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
 
 private:
     RefPtr<Texture2D> m_texture;
@@ -35,6 +42,7 @@ private:
     bool m_rotated = false;
     Vec2 m_offset;
     Size m_originalSize;
+    std::string m_name;
 };
 
 }  // namespace engine

@@ -169,6 +169,7 @@ size_t SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& sheet, Te
         RefPtr<SpriteFrame> frame(new SpriteFrame());
         frame->release();
         frame->init(texture, d.rect, d.rotated, d.offset, d.originalSize);
+        frame->setName(entry.first);
         m_impl->frames[entry.first] = frame;
         for (const auto& alias : d.aliases) m_impl->frames[alias] = frame;
         ++added;
@@ -192,7 +193,9 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name,
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (frame) m_impl->frames[name] = frame;
+    if (!frame) return;
+    if (frame->getName().empty()) frame->setName(name);
+    m_impl->frames[name] = frame;
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {

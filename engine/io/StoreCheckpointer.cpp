@@ -109,7 +109,8 @@ void StoreCheckpointer::waitIfThreadFallsBehind() {
 }
 
 bool StoreCheckpointer::openConnection() {
-    if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         ENGINE_LOG_ERROR("store", "checkpoint thread cannot open '%s' (%s); the log is only copied at checkpoints",
                          m_path.c_str(), m_db ? sqlite3_errmsg(m_db) : "no memory");
         sqlite3_close_v2(m_db);
@@ -123,7 +124,7 @@ bool StoreCheckpointer::openConnection() {
     sqlite3_wal_autocheckpoint(m_db, 0);
     sqlite3_busy_timeout(m_db, 100);
     sqlite3_wal_hook(m_db, &onThreadCommit, &m_logFrames);
-    m_logFd = ::open((m_path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    m_logFd = ::open((m_path + "-wal").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     return true;
 }
 

@@ -109,6 +109,11 @@ public:
     }
 
     SalvageResult run(const std::string& table) {
+        if (const uint8_t* first = page(1); first && std::memcmp(first, "SQLite format 3", 16) == 0) {
+            m_result.headerRead = true;
+            m_result.userVersion = be32(first + 60);
+            m_result.applicationId = be32(first + 68);
+        }
         uint32_t root = findRoot(table);
         bool damaged = root == 0;
         if (root) damaged = !walkIndex(root, 0, true);

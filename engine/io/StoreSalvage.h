@@ -29,6 +29,11 @@ struct SalvageResult {
     std::vector<SalvagedValue> values;  ///< one per key, in the order found
     int lostValues = 0;                 ///< rows found on readable pages that could not be decoded
     int unreadablePages = 0;            ///< pages of the table that could not be read at all
+    /// The database header's own values, from the newest page 1 (the log's over the file's),
+    /// when that page still starts like a database.
+    bool headerRead = false;
+    uint32_t userVersion = 0;
+    uint32_t applicationId = 0;
 };
 
 /// The rows of the WITHOUT ROWID table `table` (key TEXT PRIMARY KEY, value) that can

@@ -4,18 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace engine {
 
 namespace {
 
 constexpr char kMagic[4] = {'U', 'D', 'S', 'L'};
-constexpr size_t kHeaderBytes = 4 + 4 + 8;
-// A record longer than this is taken for damage rather than read (a scope of the game's
-// holds a few dozen short values).
-constexpr uint32_t kMaxPayload = 64u << 20;
+constexpr char kFileMagic[4] = {'U', 'D', 'S', 'H'};
+constexpr size_t kRecordHeaderBytes = 4 + 4 + 8;
+// A record longer than the writer appends is damage, not a record.
+constexpr size_t kMaxPayload = StoreSideLog::kMaxRecordBytes - kRecordHeaderBytes;
+// Every file the side log opens: a regular file only, never through a symbolic link, and
+// never waited for (a FIFO would block an open for reading until a writer comes).
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 uint64_t fnv1a(const char* data, size_t n) {
     uint64_t h = 1469598103934665603ull;
@@ -67,7 +73,7 @@ bool decodePayload(const char* data, size_t n, SideRecord& record) {
     Reader r{data, data + n};
     record.generation = static_cast<uint32_t>(r.number(4));
     const uint64_t count = r.number(4);
-    if (!r.ok || count > n) return false;  // every set takes at least a byte
+    if (!r.ok || count > n / 5) return false;  // every set takes at least 5 bytes (kind, key length)
     record.sets.clear();
     record.sets.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count && r.ok; ++i) {
@@ -134,60 +140,179 @@ std::string StoreSideLog::encode(uint32_t generation, const std::vector<HeldSet>
     return out + payload;
 }
 
-std::vector<SideRecord> StoreSideLog::decode(const std::string& bytes, size_t* wholeBytes) {
+std::string StoreSideLog::header(uint32_t storeId) {
+    std::string out(kFileMagic, sizeof kFileMagic);
+    put(out, storeId, 4);
+    return out;
+}
+
+namespace {
+
+size_t encodedSetSize(const HeldSet& s) {
+    size_t n = 1 + 4 + s.key.size();
+    switch (s.value.kind) {
+        case HeldValue::Kind::Deleted: break;
+        case HeldValue::Kind::Integer:
+        case HeldValue::Kind::Real: n += 8; break;
+        case HeldValue::Kind::Text:
+        case HeldValue::Kind::Blob: n += 4 + s.value.bytes.size(); break;
+    }
+    return n;
+}
+
+}  // namespace
+
+size_t StoreSideLog::encodedSize(const HeldSet& set) { return kRecordHeaderBytes + 4 + 4 + encodedSetSize(set); }
+
+size_t StoreSideLog::encodedSize(const std::vector<HeldSet>& sets) {
+    size_t n = kRecordHeaderBytes + 4 + 4;
+    for (const HeldSet& s : sets) n += encodedSetSize(s);
+    return n;
+}
+
+namespace {
+
+std::vector<SideRecord> decodeAt(const char* bytes, size_t size, size_t* wholeBytes) {
     std::vector<SideRecord> records;
     size_t at = 0;
-    while (bytes.size() - at >= kHeaderBytes && std::memcmp(bytes.data() + at, kMagic, sizeof kMagic) == 0) {
-        Reader header{bytes.data() + at + 4, bytes.data() + at + kHeaderBytes};
+    while (size - at >= kRecordHeaderBytes && std::memcmp(bytes + at, kMagic, sizeof kMagic) == 0) {
+        Reader header{bytes + at + 4, bytes + at + kRecordHeaderBytes};
         const uint64_t length = header.number(4);
         const uint64_t checksum = header.number(8);
-        if (length > kMaxPayload || bytes.size() - at - kHeaderBytes < length) break;
-        const char* payload = bytes.data() + at + kHeaderBytes;
+        if (length > kMaxPayload || size - at - kRecordHeaderBytes < length) break;
+        const char* payload = bytes + at + kRecordHeaderBytes;
         if (fnv1a(payload, static_cast<size_t>(length)) != checksum) break;
         SideRecord record;
         if (!decodePayload(payload, static_cast<size_t>(length), record)) break;
         records.push_back(std::move(record));
-        at += kHeaderBytes + static_cast<size_t>(length);
+        at += kRecordHeaderBytes + static_cast<size_t>(length);
     }
     if (wholeBytes) *wholeBytes = at;
     return records;
 }
 
-std::vector<SideRecord> StoreSideLog::load() {
+}  // namespace
+
+std::vector<SideRecord> StoreSideLog::decodeRecords(const std::string& bytes, size_t* wholeBytes) {
+    return decodeAt(bytes.data(), bytes.size(), wholeBytes);
+}
+
+StoreSideLog::Decoded StoreSideLog::decode(const std::string& bytes, uint32_t storeId) {
+    Decoded out;
+    const size_t n = std::min(bytes.size(), kMaxFileBytes);
+    const size_t magic = std::min(n, sizeof kFileMagic);
+    if (std::memcmp(bytes.data(), kFileMagic, magic) != 0) {
+        out.owner = Owner::NotOurs;
+        return out;
+    }
+    if (n < kHeaderBytes) return out;  // a header cut short: nothing was written after it
+    Reader id{bytes.data() + sizeof kFileMagic, bytes.data() + kHeaderBytes};
+    out.foundId = static_cast<uint32_t>(id.number(4));
+    if (out.foundId != storeId || storeId == 0) {
+        out.owner = Owner::NotOurs;
+        return out;
+    }
+    out.owner = Owner::Ours;
+    size_t whole = 0;
+    out.records = decodeAt(bytes.data() + kHeaderBytes, n - kHeaderBytes, &whole);
+    out.wholeBytes = kHeaderBytes + whole;
+    return out;
+}
+
+std::string StoreSideLog::setAside() {
+    const std::string base = m_path + ".foreign-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string name = base;
+    struct stat st;
+    for (int n = 2; ::lstat(name.c_str(), &st) == 0; ++n) name = base + "-" + std::to_string(n);
+    // rename() moves a link or a FIFO itself, never what it points to.
+    return std::rename(m_path.c_str(), name.c_str()) == 0 ? name : std::string();
+}
+
+StoreSideLog::Loaded StoreSideLog::load() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
     m_size = 0;
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    Loaded out;
+    const int fd = ::open(m_path.c_str(), O_RDWR | kOpenFlags);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int openError = errno;
+        if (fd >= 0) ::close(fd);
+        if (::lstat(m_path.c_str(), &st) != 0) return out;  // no file
+        out.owner = Owner::NotOurs;
+        out.why = S_ISLNK(st.st_mode)  ? "a symbolic link"
+                  : !S_ISREG(st.st_mode) ? "not a regular file"
+                                         : std::string("cannot be opened: ") + std::strerror(openError);
+        out.movedTo = setAside();
+        return out;
+    }
+    // At most what the store could have written, and a byte more to see that there is more.
     std::string bytes;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    const size_t want = static_cast<size_t>(std::min<int64_t>(st.st_size, int64_t{kMaxFileBytes} + 1));
+    bytes.resize(want);
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(fd, &bytes[got], want - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+    Decoded decoded = decode(bytes, m_storeId);
+    if (decoded.owner == Owner::NotOurs) {
+        ::close(fd);
+        out.owner = Owner::NotOurs;
+        out.why = decoded.foundId ? "the side log of another database (id " + std::to_string(decoded.foundId) + ")"
+                                  : std::string("not a side log");
+        out.movedTo = setAside();
+        return out;
+    }
+    out.owner = decoded.owner;
+    out.records = std::move(decoded.records);
+    int64_t whole = static_cast<int64_t>(decoded.wholeBytes);
+    if (whole < st.st_size) {
+        if (::ftruncate(fd, static_cast<off_t>(whole)) == 0)
+            out.cutBytes = st.st_size - whole;
+        else
+            whole = st.st_size;
+    }
     ::close(fd);
-    size_t whole = 0;
-    std::vector<SideRecord> records = decode(bytes, &whole);
-    if (whole < bytes.size() && ::truncate(m_path.c_str(), static_cast<off_t>(whole)) != 0) whole = bytes.size();
-    m_size = static_cast<int64_t>(whole);
-    return records;
+    m_size = whole;
+    return out;
 }
 
 bool StoreSideLog::openForAppend(std::string& why) {
     if (m_fd >= 0) return true;
-    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | kOpenFlags, 0644);
     if (m_fd < 0) {
         why = errnoText("side log");
         return false;
     }
     struct stat st;
-    m_size = ::fstat(m_fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        why = "side log: not a regular file";
+        return false;
+    }
+    m_size = static_cast<int64_t>(st.st_size);
     return true;
 }
 
 bool StoreSideLog::append(uint32_t generation, const std::vector<HeldSet>& sets, std::string& why) {
+    const size_t length = encodedSize(sets);
+    if (length > kMaxRecordBytes) {
+        why = "side log: a record of " + std::to_string(length) + " bytes is too long";
+        return false;
+    }
     if (!openForAppend(why)) return false;
-    const std::string record = encode(generation, sets);
+    const std::string record = (m_size == 0 ? header(m_storeId) : std::string()) + encode(generation, sets);
+    if (m_size + static_cast<int64_t>(record.size()) > static_cast<int64_t>(kMaxFileBytes)) {
+        why = "side log: full";
+        return false;
+    }
     const ssize_t n = ::write(m_fd, record.data(), record.size());
     if (n == static_cast<ssize_t>(record.size())) {
         m_size += n;

@@ -1,7 +1,10 @@
 #include "engine/io/UserDefault.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +16,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -69,9 +73,6 @@ int64_t doubleToInt64(double d) {
     return static_cast<int64_t>(d);
 }
 
-// Past this many bytes in the side log (a thread that cannot finish its turn), a set waits
-// for the turn rather than go aside.
-constexpr int64_t kMaxAsideBytes = 1 << 20;
 // Held sets moved into the database by one write (a transaction each time).
 constexpr size_t kMoveAtOnce = 8;
 
@@ -79,25 +80,78 @@ int s_checkpointStartAt = 128;
 int s_checkpointLimit = 2048;
 uint64_t s_nextGeneration = 1;
 
+// Files of the store are looked at as they are: a symbolic link is not followed.
 bool fileExists(const std::string& p) {
     struct stat st;
-    return ::stat(p.c_str(), &st) == 0;
+    return ::lstat(p.c_str(), &st) == 0;
 }
 
+// The size of a regular file; -1 when there is none (or something else is there).
 long long fileSize(const std::string& p) {
     struct stat st;
-    return ::stat(p.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
 
+// The bytes of a regular file, read without following a link or waiting for a FIFO.
 std::string readWhole(const std::string& p) {
     std::string out;
-    FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
     return out;
+}
+
+// A database's id (its header's application id), which its side log carries too: random,
+// never 0 (0 is a database that has none).
+uint32_t newStoreId() {
+    std::random_device device;
+    uint32_t id = 0;
+    while (id == 0) id = static_cast<uint32_t>(device());
+    return id;
+}
+
+// The data folder's lock: an exclusive flock() on "<database>-lock", held while the store is
+// open. The kernel lets it go when the process ends, however it ends. The file stays (a
+// lock file removed while another process waits to open it would give two owners); it
+// holds the owner's process id, for the message of a store refused. -1 when the lock is
+// held by another process (named in `owner`) or cannot be taken, with the reason in `why`.
+int lockFolder(const std::string& lockPath, std::string& why, std::string& owner) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = std::string("the lock file cannot be opened: ") + std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "the lock file is not a regular file";
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        char text[32] = {};
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        ::close(fd);
+        if (error != EWOULDBLOCK) {
+            why = std::string("the lock file cannot be locked: ") + std::strerror(error);
+            return -1;
+        }
+        const long long pid = n > 0 ? std::strtoll(text, nullptr, 10) : 0;
+        owner = "another process" + (pid > 0 ? " (pid " + std::to_string(pid) + ")" : std::string());
+        why = "the data folder is in use by " + owner;
+        return -1;
+    }
+    const std::string pid = std::to_string(static_cast<long long>(::getpid())) + "\n";
+    // The id is for messages only: the lock holds without it.
+    const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) > 0;
+    (void)noted;
+    return fd;
 }
 
 }  // namespace
@@ -113,6 +167,9 @@ struct UserDefault::Impl {
     bool damaged = false;     // the last failed open saw a corrupt or foreign file
     bool persistent = false;  // the database file is open (not the in-memory fallback)
     std::unique_ptr<StoreCheckpointer> checkpointer;
+    int lockFd = -1;           // the data folder's lock, held from open to close
+    std::string heldElsewhere;  // the process that owns the folder, when it is not this one
+    uint32_t storeId = 0;       // the database's id (its header's application id)
 
     // Sets made while the checkpoint thread held the writer's turn: in the side log, and
     // here (the newest value of each key) until the next write that gets the turn moves
@@ -121,6 +178,7 @@ struct UserDefault::Impl {
     std::unordered_map<std::string, HeldValue> aside;
     uint32_t asideGeneration = 0;  // of the sets in `aside`; 0 while none has been written
     uint32_t lastGeneration = 0;   // the highest given out or found in the database
+    uint32_t appliedGeneration = 0;  // the newest whose sets are all in the database (its user version)
     int64_t setsAside = 0;
     bool movingFails = false;  // the last move of held sets into the database failed
     int damageWhileMoving = SQLITE_OK;
@@ -141,7 +199,10 @@ struct UserDefault::Impl {
     bool aborted = false;  // SQLite gave up the transaction: the rest of the scope is refused
     std::string abortReason;
 
-    ~Impl() { closeNormally(); }
+    ~Impl() {
+        closeNormally();
+        if (lockFd >= 0) ::close(lockFd);  // never LOCK_UN: a forked child may share the lock
+    }
 
     void finalize() {
         sqlite3_finalize(get);
@@ -200,7 +261,8 @@ struct UserDefault::Impl {
     bool openAt(const std::string& file, std::string& why) {
         damaged = false;
         int rc = sqlite3_open_v2(file.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                 nullptr);
         if (rc != SQLITE_OK) {
             why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             closeAsIs();
@@ -287,15 +349,17 @@ struct UserDefault::Impl {
     // the log). "" when neither.
     std::string damageBeforeOpening() const {
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";  // SQLite refuses it: not damage
+        // A link or anything but a regular file: SQLite refuses it, and it is not damage.
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "";
         const long long size = fileSize(path);
         if (size > 0) {
-            FILE* f = std::fopen(path.c_str(), "rb");
-            if (!f) return "";  // unreadable: SQLite says why
+            const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) return "";  // unreadable: SQLite says why
             char header[16] = {};
-            size_t n = std::fread(header, 1, sizeof header, f);
-            std::fclose(f);
-            if (n != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) return "not a database file";
+            const ssize_t n = ::read(fd, header, sizeof header);
+            ::close(fd);
+            if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+                return "not a database file";
             return "";
         }
         if (fileSize(path + "-wal") > 0) return size == 0 ? "empty database beside a non-empty log" : "log without a database";
@@ -327,10 +391,16 @@ struct UserDefault::Impl {
         return salvageStore(readWhole(target), readWhole(target + "-wal"));
     }
 
-    // Writes the salvaged values into the (fresh) store in one transaction.
-    void restore(const SalvageResult& salvaged) {
+    // Writes the salvaged values into the (fresh) store in one transaction, with the id and
+    // the applied generation of the store it goes on from (none for a store in memory).
+    void restore(const SalvageResult& salvaged, uint32_t id = 0, uint32_t generation = 0) {
         int written = 0;
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (id != 0) {
+            std::string ignored;
+            setPragma("application_id", id, ignored);
+            setPragma("user_version", generation, ignored);
+        }
         for (const SalvagedValue& v : salvaged.values) {
             bindKey(set, v.key);
             switch (v.kind) {
@@ -366,15 +436,23 @@ struct UserDefault::Impl {
 
     void open() {
         std::string why;
+        // Nothing in the folder is touched before its lock is held: another process's store
+        // is left as it is.
+        lockFd = lockFolder(path + "-lock", why, heldElsewhere);
+        if (lockFd < 0) {
+            openInMemory(why, {});
+            return;
+        }
         std::string damage = damageBeforeOpening();
         if (damage.empty()) {
             if (openAt(path, why)) {
+                takeIdentity();
                 startCheckpointer();
                 takeSideLog();
                 return;
             }
             if (!damaged) {
-                // Not damage (no permission, held elsewhere): leave the file alone.
+                // Not damage (no permission, a link in its place): leave the file alone.
                 openInMemory(why, {});
                 return;
             }
@@ -382,7 +460,14 @@ struct UserDefault::Impl {
         }
         SalvageResult salvaged = keepAsideAndSalvage(damage);
         if (openAt(path, why)) {
-            restore(salvaged);
+            // The fresh store goes on as the damaged one, when its header could be read: the
+            // same id (its side log is still its own) and the same applied generation (sets
+            // of the side log already in it are not taken again, so nothing goes back in
+            // time). Otherwise it is a new store, and a side log left beside it is not taken.
+            const bool sameStore = salvaged.headerRead && salvaged.applicationId != 0;
+            storeId = sameStore ? salvaged.applicationId : newStoreId();
+            appliedGeneration = sameStore ? salvaged.userVersion : 0;
+            restore(salvaged, storeId, appliedGeneration);
             startCheckpointer();
             takeSideLog();
             return;
@@ -390,22 +475,54 @@ struct UserDefault::Impl {
         openInMemory(why, salvaged);
     }
 
-    int userVersion() {
+    uint32_t pragmaValue(const char* name) {
         sqlite3_stmt* st = nullptr;
-        int version = 0;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            version = sqlite3_column_int(st, 0);
+        int value = 0;
+        const std::string sql = std::string("PRAGMA ") + name;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
-        return version;
+        return static_cast<uint32_t>(value);
+    }
+
+    // The header's 32-bit fields are signed to SQLite.
+    bool setPragma(const char* name, uint32_t value, std::string& why) {
+        const std::string sql =
+            std::string("PRAGMA ") + name + "=" + std::to_string(static_cast<int32_t>(value));
+        return exec(sql.c_str(), why);
+    }
+
+    // The database's id and applied generation; a database without an id (a new one, or one
+    // made before ids) is given one now.
+    void takeIdentity() {
+        appliedGeneration = pragmaValue("user_version");
+        storeId = pragmaValue("application_id");
+        if (storeId != 0) return;
+        storeId = newStoreId();
+        std::string why;
+        if (!setPragma("application_id", storeId, why))
+            ENGINE_LOG_ERROR("store", "the store's id could not be saved (%s)", why.c_str());
     }
 
     // The sets the last run held aside and did not move into the database (it was killed,
-    // or the move failed): held again, and moved now if they can be.
+    // or the move failed): held again, and moved now if they can be. A side log that is not
+    // this database's (another's id, no header, not a regular file) is set aside unread.
     void takeSideLog() {
-        const uint32_t applied = static_cast<uint32_t>(userVersion());
+        const uint32_t applied = appliedGeneration;
         lastGeneration = std::max(lastGeneration, applied);
         int64_t taken = 0;
-        for (SideRecord& record : side().load()) {
+        StoreSideLog::Loaded loaded = side().load();
+        if (loaded.owner == StoreSideLog::Owner::NotOurs) {
+            ENGINE_LOG_WARN("store", "the side log '%s' is not this store's (%s); %s, its sets not taken",
+                            sideLog->path().c_str(), loaded.why.c_str(),
+                            loaded.movedTo.empty() ? "it could not be moved aside"
+                                                   : ("moved to '" + loaded.movedTo + "'").c_str());
+            return;
+        }
+        if (loaded.cutBytes > 0)
+            ENGINE_LOG_WARN("store", "cut %lld damaged bytes off the end of the side log",
+                            static_cast<long long>(loaded.cutBytes));
+        for (SideRecord& record : loaded.records) {
             lastGeneration = std::max(lastGeneration, record.generation);
             if (record.generation <= applied) continue;  // already in the database
             for (HeldSet& held : record.sets) {
@@ -477,7 +594,7 @@ struct UserDefault::Impl {
         SalvageResult salvaged = keepAsideAndSalvage(sqlite3_errstr(rc));
         std::string openWhy;
         if (openAt(path, openWhy)) {
-            restore(salvaged);
+            restore(salvaged, storeId, appliedGeneration);
             startCheckpointer();
         } else {
             openInMemory(openWhy, salvaged);
@@ -542,13 +659,21 @@ struct UserDefault::Impl {
         // A scope holds the turn from its begin to its end, or holds all of its sets aside;
         // outside a scope each write takes the turn, or goes aside when it cannot.
         if (depth > 0 ? scopeAside : !takeTurn()) {
-            HeldValue value;
-            if (st != del && !captureValue(bindValue, value)) {
+            HeldSet held{key, {}};
+            if (st != del && !captureValue(bindValue, held.value)) {
                 refuse(std::string(what) + ": the value could not be read");
                 return;
             }
-            holdAside(key, std::move(value));
-            return;
+            if (depth > 0 || StoreSideLog::encodedSize(held) <= StoreSideLog::kMaxRecordBytes) {
+                holdAside(key, std::move(held.value));
+                return;
+            }
+            // Too long for the side log: the set waits for the turn and goes into the
+            // database after every held set.
+            if (!takeWholeTurn()) {
+                refuse(std::string(what) + ": the sets held before it could not go into the database");
+                return;
+            }
         }
         bindKey(st, key);
         bindValue(st);
@@ -570,9 +695,24 @@ struct UserDefault::Impl {
     // holds the turn, or some held sets are still to be moved: the write then goes aside.
     bool takeTurn(size_t atOnce = kMoveAtOnce) {
         if (checkpointer && !checkpointer->tryBeginWrite()) {
-            if (!sideLog || sideLog->size() < kMaxAsideBytes) return false;
+            if (!sideLog || !sideLog->full()) return false;
             checkpointer->beginWrite();  // a thread stuck in its turn: wait rather than grow the side log
         }
+        // A full side log takes no more records: every held set goes in now.
+        if (sideLog && sideLog->full()) atOnce = aside.size();
+        return movedAllHeld(atOnce);
+    }
+
+    // Waits for the turn (however long the thread holds it) and moves every held set into
+    // the database; false, with the turn given back, when they could not all go in.
+    bool takeWholeTurn() {
+        if (checkpointer) checkpointer->beginWrite();
+        return movedAllHeld(aside.size());
+    }
+
+    // With the turn taken: moves `atOnce` held sets in. True when none is left held;
+    // otherwise the turn is given back (and damage found on the way recovered from).
+    bool movedAllHeld(size_t atOnce) {
         if (aside.empty() || (moveAsideIntoDatabase(atOnce) && aside.empty())) return true;
         if (checkpointer) checkpointer->endWrite();
         if (damageWhileMoving != SQLITE_OK) {
@@ -602,8 +742,9 @@ struct UserDefault::Impl {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
         }
+        const uint32_t generation = last ? generationAside() : 0;
         if (rc == SQLITE_OK && last) {
-            const std::string version = "PRAGMA user_version=" + std::to_string(generationAside());
+            const std::string version = "PRAGMA user_version=" + std::to_string(static_cast<int32_t>(generation));
             rc = sqlite3_exec(db, version.c_str(), nullptr, nullptr, nullptr);
         }
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -620,6 +761,7 @@ struct UserDefault::Impl {
         movingFails = false;
         aside.erase(aside.begin(), end);
         if (!last) return true;
+        appliedGeneration = generation;
         std::string why;
         if (!side().clear(why))
             ENGINE_LOG_WARN("store", "%s; its sets are in the database and will not be taken again", why.c_str());
@@ -629,7 +771,7 @@ struct UserDefault::Impl {
     }
 
     StoreSideLog& side() {
-        if (!sideLog) sideLog = std::make_unique<StoreSideLog>(path + "-side");
+        if (!sideLog) sideLog = std::make_unique<StoreSideLog>(path + "-side", storeId);
         return *sideLog;
     }
 
@@ -675,6 +817,20 @@ struct UserDefault::Impl {
             return;
         }
         if (sets.empty()) return;
+        if (StoreSideLog::encodedSize(sets) > StoreSideLog::kMaxRecordBytes) {
+            // Too long for one record: the scope waits for the turn and goes into the
+            // database with the sets held before it, in one transaction.
+            if (!takeWholeTurn()) {
+                undoScopeAside();
+                refuse("commit: the sets held before the scope could not go into the database");
+                ok = false;
+                return;
+            }
+            if (checkpointer) checkpointer->endWrite();
+            scopeUndo.clear();
+            noteWrite(true);
+            return;
+        }
         std::string why;
         if (!side().append(generationAside(), sets, why)) {
             undoScopeAside();
@@ -712,6 +868,10 @@ struct UserDefault::Impl {
                 case SQLITE_FLOAT:
                     out.kind = HeldValue::Kind::Real;
                     out.real = sqlite3_column_double(capture, 0);
+                    break;
+                case SQLITE_NULL:
+                    // What SQLite stores for a NaN: no value, as a row of the database reads.
+                    out.kind = HeldValue::Kind::Deleted;
                     break;
                 case SQLITE_BLOB: {
                     out.kind = HeldValue::Kind::Blob;
@@ -780,6 +940,7 @@ void UserDefault::setCheckpointLimits(int startAtFrames, int limitFrames) {
 }
 
 bool UserDefault::isPersistent() const { return m_impl->persistent; }
+std::string UserDefault::heldElsewhere() const { return m_impl->heldElsewhere; }
 bool UserDefault::lastWriteFailed() const { return m_impl->lastFailed; }
 std::string UserDefault::lastWriteError() const { return m_impl->lastError; }
 int64_t UserDefault::failedWriteCount() const { return m_impl->failedCount; }

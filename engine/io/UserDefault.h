@@ -16,16 +16,34 @@
 // ("UserDefault.sqlite-side", one record per set or scope, handed to the operating system
 // before the setter returns) and are held in memory, where getters find them; the writes
 // after the turn move them into the database, a few at a time. A store opened after a kill
-// takes what the side log still holds. checkpoint() copies the whole log into the
+// takes what the side log still holds, when it is this database's (the database's id, in
+// its header's application id, is in the side log's header too); a side log of another
+// database, or without a header, is moved aside unread. A set too long for one side-log record
+// (over 1 MiB) waits for the turn instead. checkpoint() copies the whole log into the
 // database (the app going to the background); destroyInstance() does the same and closes
 // the store (exit).
+//
+// One process at a time owns the data folder: the store holds an exclusive lock on
+// "UserDefault.sqlite-lock" (flock; the kernel lets it go when the process ends, a kill
+// included) from its open to its close. A store opened while another process holds it
+// runs in memory and touches none of the folder's files: isPersistent() is false and
+// heldElsewhere() names the owner. The desktop runner refuses to start on such a folder; the game
+// (one process on a phone) goes on with values that are not saved. Every file the store
+// makes or cuts is opened without following a symbolic link, and read only when it is a
+// regular file, without waiting (a FIFO in its place is never waited for).
 //
 // A damaged database (a file that is not a database, a failed integrity check, an empty
 // file beside a non-empty log, corruption found later) is moved aside with its log under a
 // name of its own, every value that can still be read from it is salvaged into a fresh
-// store, and the log says how many were saved and lost. A store that cannot be opened for
-// other reasons (a locked file, no folder) runs in memory: isPersistent() says so. A write
-// that fails (a read-only file, a full disk) is reported through lastWriteFailed().
+// store, and the log says how many were saved and lost. The fresh store keeps the damaged
+// one's id and applied generation when its header can still be read, so that a side log
+// left beside it is taken as before (nothing already in the database is taken again);
+// without them, the side log is moved aside. A store that cannot be opened for other
+// reasons (a locked file, no folder, a link in the database's place) runs in memory:
+// isPersistent() says so. A write that fails (a read-only file, a full disk) is reported
+// through lastWriteFailed().
+//
+// A NaN real is stored as no value: the key then reads as absent, on every path.
 //
 // Main thread only (the checkpoint thread is internal).
 #pragma once
@@ -102,6 +120,9 @@ public:
     /// False when the database could not be opened and the values live in memory, for this
     /// run only.
     bool isPersistent() const;
+    /// When another process owns the data folder (holds its lock), so that this store runs
+    /// in memory: that process ("another process (pid N)"); "" otherwise.
+    std::string heldElsewhere() const;
     /// Whether the last set, delete or commit failed; a later write that succeeds clears it.
     bool lastWriteFailed() const;
     /// Why the last failed write failed ("" when none has).

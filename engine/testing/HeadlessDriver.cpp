@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -14,9 +15,74 @@
 #include "engine/core/GLView.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/ClippingNode.h"
+#include "engine/gfx/Label.h"
+#include "engine/gfx/LabelAtlas.h"
+#include "engine/gfx/ProgressTimer.h"
+#include "engine/gfx/Scale9Sprite.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Widget.h"
 
 namespace engine {
+
+namespace {
+
+// The bounding box of (0, 0, w, h) under `t`.
+Rect boxOf(const Size& size, const AffineTransform& t) {
+    const Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(0, size.height)),
+                             t.apply(Vec2(size.width, size.height))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// `box` cut by `by`; false when nothing is left. A box without width (or height) is a line
+// (or a point), kept when it lies within `by`; a box with width keeps only a part with width.
+bool cut(Rect& box, const Rect& by) {
+    const float x0 = std::max(box.getMinX(), by.getMinX()), x1 = std::min(box.getMaxX(), by.getMaxX());
+    const float y0 = std::max(box.getMinY(), by.getMinY()), y1 = std::min(box.getMaxY(), by.getMaxY());
+    const bool wide = box.size.width > 0.f, high = box.size.height > 0.f;
+    if (wide ? x1 <= x0 : x1 < x0) return false;
+    if (high ? y1 <= y0 : y1 < y0) return false;
+    box = Rect(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+// The area an ancestor lets its descendants be seen in, when it clips.
+bool clipArea(const Node* ancestor, Rect& area) {
+    if (auto* view = dynamic_cast<const ui::ScrollView*>(ancestor)) {
+        if (!view->isClippingEnabled()) return false;
+        area = boxOf(view->getContentSize(), view->getNodeToWorldTransform());
+        return true;
+    }
+    if (auto* clip = dynamic_cast<const ClippingNode*>(ancestor)) {
+        const Node* stencil = clip->getStencil();
+        if (!stencil || clip->isInverted()) return false;
+        // The stencil is drawn with the clipping node's transform.
+        area = boxOf(stencil->getContentSize(),
+                     clip->getNodeToWorldTransform().concat(stencil->getNodeToParentTransform()));
+        return true;
+    }
+    return false;
+}
+
+// The anchor a node of this class starts with.
+Vec2 classAnchor(const Node* n) {
+    if (dynamic_cast<const Sprite*>(n) || dynamic_cast<const Scale9Sprite*>(n) || dynamic_cast<const Label*>(n) ||
+        dynamic_cast<const LabelAtlas*>(n) || dynamic_cast<const ProgressTimer*>(n) ||
+        dynamic_cast<const ui::Widget*>(n) || dynamic_cast<const Scene*>(n) || dynamic_cast<const Layer*>(n))
+        return Vec2::ANCHOR_MIDDLE;
+    return Vec2::ANCHOR_BOTTOM_LEFT;
+}
+
+}  // namespace
 
 HeadlessDriver::HeadlessDriver(float dt, GLView* view) : m_dt(dt) {
     Director* d = Director::getInstance();
@@ -45,30 +111,30 @@ void HeadlessDriver::advance(float seconds) {
     step(frames < 1 ? 1 : frames);
 }
 
-void HeadlessDriver::press(const Vec2& p) {
-    if (m_pressed) release(m_last);
-    m_pressed = true;
-    m_last = p;
-    Director::getInstance()->getEventDispatcher()->handleTouchesBegin({0}, {p});
+void HeadlessDriver::press(int id, const Vec2& p) {
+    if (isPressed(id)) release(id, m_down[id]);
+    m_down[id] = p;
+    Director::getInstance()->getEventDispatcher()->handleTouchesBegin({id}, {p});
 }
 
-void HeadlessDriver::move(const Vec2& p) {
-    if (!m_pressed) return;
-    m_last = p;
-    Director::getInstance()->getEventDispatcher()->handleTouchesMove({0}, {p});
+void HeadlessDriver::move(int id, const Vec2& p) {
+    if (!isPressed(id)) return;
+    m_down[id] = p;
+    Director::getInstance()->getEventDispatcher()->handleTouchesMove({id}, {p});
 }
 
-void HeadlessDriver::release(const Vec2& p) {
-    if (!m_pressed) return;
-    m_pressed = false;
-    m_last = p;
-    Director::getInstance()->getEventDispatcher()->handleTouchesEnd({0}, {p});
+void HeadlessDriver::release(int id, const Vec2& p) {
+    if (!isPressed(id)) return;
+    m_down.erase(id);
+    Director::getInstance()->getEventDispatcher()->handleTouchesEnd({id}, {p});
 }
 
-void HeadlessDriver::cancel() {
-    if (!m_pressed) return;
-    m_pressed = false;
-    Director::getInstance()->getEventDispatcher()->handleTouchesCancel({0}, {m_last});
+void HeadlessDriver::cancel(int id) {
+    auto it = m_down.find(id);
+    if (it == m_down.end()) return;
+    const Vec2 at = it->second;
+    m_down.erase(it);
+    Director::getInstance()->getEventDispatcher()->handleTouchesCancel({id}, {at});
 }
 
 void HeadlessDriver::tap(const Vec2& p) {
@@ -158,6 +224,43 @@ Vec2 HeadlessDriver::centerOf(const Node* node) {
     return node->convertToWorldSpace(Vec2(s.width * 0.5f, s.height * 0.5f));
 }
 
+Rect HeadlessDriver::screen() {
+    Director* d = Director::getInstance();
+    return Rect(d->getVisibleOrigin(), d->getVisibleSize());
+}
+
+HeadlessDriver::Sight HeadlessDriver::sightOf(const Node* node) {
+    Sight sight;
+    if (!node) {
+        sight.hidden = Sight::Hidden::OFFSCREEN;
+        return sight;
+    }
+    Rect area = boxOf(node->getContentSize(), node->getNodeToWorldTransform());
+    for (const Node* up = node->getParent(); up; up = up->getParent()) {
+        Rect clip;
+        if (clipArea(up, clip) && !cut(area, clip)) {
+            sight.hidden = Sight::Hidden::CLIPPED;
+            return sight;
+        }
+    }
+    if (!cut(area, screen())) {
+        sight.hidden = Sight::Hidden::OFFSCREEN;
+        return sight;
+    }
+    sight.area = area;
+    const Vec2 centre = centerOf(node);
+    sight.point = area.containsPoint(centre) ? centre : Vec2(area.getMidX(), area.getMidY());
+    return sight;
+}
+
+const char* HeadlessDriver::hiddenName(Sight::Hidden hidden) {
+    switch (hidden) {
+        case Sight::Hidden::CLIPPED: return "clipped";
+        case Sight::Hidden::OFFSCREEN: return "offscreen";
+        default: return "";
+    }
+}
+
 bool HeadlessDriver::tapNode(const Node* node) {
     if (!node) return false;
     tap(centerOf(node));
@@ -174,6 +277,11 @@ std::string HeadlessDriver::describeState(const Node* n) {
         std::snprintf(buf, sizeof buf, " world=(%.1f,%.1f)", world.x, world.y);
         out += buf;
     }
+    const Vec2& anchor = n->getAnchorPoint();
+    if (anchor != classAnchor(n)) {
+        std::snprintf(buf, sizeof buf, " anchor=(%g,%g)", anchor.x, anchor.y);
+        out += buf;
+    }
     if (n->getOpacity() != 255) out += " opacity=" + std::to_string(n->getOpacity());
     if (n->getScaleX() != 1.f || n->getScaleY() != 1.f) {
         std::snprintf(buf, sizeof buf, " scale=(%g,%g)", n->getScaleX(), n->getScaleY());
@@ -187,6 +295,10 @@ std::string HeadlessDriver::describeState(const Node* n) {
     if (c.r != 255 || c.g != 255 || c.b != 255) {
         std::snprintf(buf, sizeof buf, " color=(%d,%d,%d)", c.r, c.g, c.b);
         out += buf;
+    }
+    if (auto* widget = dynamic_cast<const ui::Widget*>(n)) {
+        out += widget->isEnabled() ? " enabled=1" : " enabled=0";
+        if (!widget->isTouchEnabled()) out += " touch=0";
     }
     return out;
 }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +16,22 @@
 #include <sstream>
 #include <thread>
 
+std::vector<std::string> RunnerProcess::drivenArgs(const std::string& dataDir, const std::string& display, bool draw) {
+    std::vector<std::string> argv = {display.empty() ? "--headless" : "--window", "--driver", "--data-dir", dataDir,
+                                     "--seed", "7"};
+    if (display.empty() && !draw) argv.push_back("--no-draw");
+    return argv;
+}
+
 RunnerProcess::RunnerProcess(const std::vector<std::string>& args, const std::string& display, bool plain) {
     char tmpl[] = "/tmp/garage-e2e-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     m_dataDir = tmpl;
     std::vector<std::string> argv = {GARAGE_RUNNER};
-    if (!plain)
-        argv.insert(argv.end(), {display.empty() ? "--headless" : "--window", "--driver", "--data-dir", m_dataDir,
-                                 "--seed", "7"});
+    if (!plain) {
+        auto driven = drivenArgs(m_dataDir, display, false);
+        argv.insert(argv.end(), driven.begin(), driven.end());
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     start(argv, display, plain);
 }
@@ -30,11 +40,26 @@ std::unique_ptr<RunnerProcess> RunnerProcess::plain(const std::vector<std::strin
     return std::make_unique<RunnerProcess>(args, "", true);
 }
 
+std::unique_ptr<RunnerProcess> RunnerProcess::drawing(const std::vector<std::string>& args) {
+    std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
+    char tmpl[] = "/tmp/garage-e2e-XXXXXX";
+    if (!mkdtemp(tmpl)) return runner;
+    runner->m_dataDir = tmpl;
+    std::vector<std::string> argv = {GARAGE_RUNNER};
+    auto driven = drivenArgs(runner->m_dataDir, "", true);
+    argv.insert(argv.end(), driven.begin(), driven.end());
+    argv.insert(argv.end(), args.begin(), args.end());
+    runner->start(argv, "", false);
+    return runner;
+}
+
 std::unique_ptr<RunnerProcess> RunnerProcess::onFolder(const std::string& dir, const std::vector<std::string>& args) {
     std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
     runner->m_dataDir = dir;
     runner->m_ownsDataDir = false;
-    std::vector<std::string> argv = {GARAGE_RUNNER, "--headless", "--driver", "--data-dir", dir, "--seed", "7"};
+    std::vector<std::string> argv = {GARAGE_RUNNER};
+    auto driven = drivenArgs(dir, "", false);
+    argv.insert(argv.end(), driven.begin(), driven.end());
     argv.insert(argv.end(), args.begin(), args.end());
     runner->start(argv, "", false);
     return runner;
@@ -82,6 +107,7 @@ RunnerProcess::~RunnerProcess() {
 }
 
 bool RunnerProcess::readLine(std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_answerSeconds);
     while (true) {
         auto nl = m_buffer.find('\n');
         if (nl != std::string::npos) {
@@ -89,18 +115,34 @@ bool RunnerProcess::readLine(std::string& line) {
             m_buffer.erase(0, nl + 1);
             return true;
         }
+        if (m_out < 0) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            giveUp();
+            return false;
+        }
         pollfd p{m_out, POLLIN, 0};
-        if (poll(&p, 1, 60000) <= 0) return false;  // a minute without an answer: dead
+        const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
         char buf[4096];
         ssize_t n = read(m_out, buf, sizeof buf);
-        if (n <= 0) return false;
+        if (n <= 0) return false;  // the runner closed its answers: it ended
         m_buffer.append(buf, static_cast<size_t>(n));
     }
 }
 
+void RunnerProcess::giveUp() {
+    // Its answer may still come; nothing may read it as another command's.
+    if (m_pid > 0) kill(m_pid, SIGKILL);
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
+    m_buffer.clear();
+}
+
 std::string RunnerProcess::send(const std::string& command) {
     m_extra.clear();
-    if (m_pid <= 0) return "";
+    if (m_pid <= 0 || m_out < 0) return "";
     std::string line = command + "\n";
     if (::write(m_in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "";
     std::string answer;
@@ -110,7 +152,10 @@ std::string RunnerProcess::send(const std::string& command) {
         int n = std::atoi(answer.c_str() + 3);
         for (int i = 0; i < n; ++i) {
             std::string extra;
-            if (!readLine(extra)) break;
+            if (!readLine(extra)) {
+                m_extra.clear();
+                return "";  // a whole answer or none
+            }
             m_extra.push_back(extra);
         }
     }
@@ -191,6 +236,14 @@ bool enterGarageFromShowroom(RunnerProcess& runner) {
     runner.send("wait 0.5");  // the card's slide-in blocks touches while it runs
     if (runner.send("tap-frame zuoyoujian_.png").rfind("ok tap-frame", 0) != 0) return false;
     return waitForScene(runner, "GameScene", 120);
+}
+
+bool openWheel(RunnerProcess& runner, bool freeSpinUsed) {
+    if (freeSpinUsed && runner.send("set login24Time 4000000000") != "ok set login24Time") return false;
+    runner.send("wait 0.5");
+    if (runner.send("tap-frame anniu_1_3.png").rfind("ok tap-frame", 0) != 0) return false;
+    runner.send("wait 0.5");
+    return runner.send("find TurnTableLayer").rfind("ok 1", 0) == 0;
 }
 
 std::string listEntry(const std::string& list, int i) {

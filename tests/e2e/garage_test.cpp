@@ -26,7 +26,9 @@ bool fileExists(const std::string& path) {
 }
 
 TEST(RunnerGarage, AFreshLaunchPassesTheGarageToTheShowroomWithTheFirstVisitsOwnershipLists) {
-    RunnerProcess runner({"--no-java"});
+    // every frame drawn, as a player's screen is, with a look at each station
+    auto drawn = RunnerProcess::drawing({"--no-java"});
+    RunnerProcess& runner = *drawn;
     ASSERT_TRUE(runner.started());
     ASSERT_TRUE(waitForScene(runner, "StartGame"));
     std::string first;

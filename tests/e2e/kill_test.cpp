@@ -78,12 +78,11 @@ void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
             break;
         }
         case Step::Wash: {
-            // Each stage raises the cleanliness at once; the scrub's stages are paid together
-            // when it ends (the finger lifts or the car is clean).
+            // Each stage raises the cleanliness and is paid in one booking.
             auto [before, after] = state("numberClean1");
             const long long stages = after - before;
             EXPECT_GE(stages, 0);
-            EXPECT_TRUE((coins == 0 && gained(0)) || (coins == -4 * stages && gained(stages)))
+            EXPECT_TRUE(coins == -4 * stages && gained(stages))
                 << stages << " stages, " << coins << " coins, " << experience << " experience";
             break;
         }
@@ -109,9 +108,9 @@ void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
             break;
         case Step::Wheel:
             // Not spun: nothing paid (the present coins may still be a race's); spun: the
-            // prize is paid when it is collected.
+            // prize is paid, at its collection or at the start after the kill.
             if (b.n.at("login24Time") == 0) EXPECT_EQ(coins, 0);
-            else EXPECT_GE(coins, 0);
+            else EXPECT_TRUE(coins == 10 || coins == 50 || coins == 200 || coins == 500 || coins == 1000) << coins;
             break;
         case Step::BuyCar:
             // The test gives the price first (once); the car is then paid and owned, or neither.
@@ -146,7 +145,7 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
     // A small frame: the drawing costs far less and the game's design space is the same.
     const std::vector<std::string> args = {"--no-java", "--size", "320x180"};
 
-    long killed = 0, playThroughs = 0, prizesLost = 0;
+    long killed = 0, playThroughs = 0, prizesUncollected = 0;
     std::map<std::string, int> perStep;
     std::map<Step, long> length;
     while (killed < kills) {
@@ -189,11 +188,8 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
                 for (const std::string& fault : faults) ADD_FAILURE() << fault;
                 const Snapshot after = snapshot(player);
                 expectWholeBookings(step, before, after);
-                // A spin killed before its prize was collected: the day's spin is used, the
-                // prize is never paid.
-                if (step == Step::Wheel && after.n.at("login24Time") != 0 && after.n.at("presentMoney") > 0 &&
-                    after.n.at("totalMoney") == before.n.at("totalMoney"))
-                    ++prizesLost;
+                // A spin killed before its prize was collected (the prize is paid at the start).
+                if (step == Step::Wheel && after.n.at("login24Time") != 0 && after.n.at("presentMoney") > 0) ++prizesUncollected;
                 if (booked(step, after)) step = play::nextStep(step);
                 inStartScene = step == Step::Garage || play::startScene(step) == "StartGame";
             }
@@ -203,7 +199,7 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
     }
     std::cout << killed << " kills over " << playThroughs << " play-throughs:";
     for (const auto& [name, count] : perStep) std::cout << " " << name << " " << count << ";";
-    std::cout << " wheel prizes spun but not collected: " << prizesLost << std::endl;
+    std::cout << " wheel spins killed before the collection: " << prizesUncollected << std::endl;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -44,6 +45,18 @@ int clockShown(RunnerProcess& runner) {
 }
 
 bool resultsShown(RunnerProcess& runner) { return bots::laneRunResultsShown(runner); }
+
+// The height of the car in the field (its holder, the node of scale 0.25 at z 10), -1 if none.
+float carHeight(RunnerProcess& runner) {
+    if (runner.send("tree").rfind("ok ", 0) != 0) return -1;
+    for (const auto& line : runner.extraLines()) {
+        if (line.find(" z=10 scale=(0.25,0.25)") == std::string::npos) continue;
+        float x = 0, y = 0;
+        const auto at = line.find("pos=(");
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, "pos=(%f,%f)", &x, &y) == 2) return y;
+    }
+    return -1;
+}
 
 TEST(LaneRunEndToEnd, ABotBeatsNoInputAtTheClockAndAVideoPaysForTheNextEntry) {
     // A run without input on the same seed.
@@ -106,6 +119,42 @@ TEST(LaneRunEndToEnd, ABotBeatsNoInputAtTheClockAndAVideoPaysForTheNextEntry) {
 
 namespace {
 
+// Two fingers: one swipes up a lane and stays on the field, the other taps the down button
+// meanwhile. The swipe changes one lane and no more, the button another (with its click
+// sound, as the gate is open), and the swipe's finger, moved on, changes nothing.
+TEST(LaneRunEndToEnd, ALaneButtonWorksWhileAnotherFingerSwipes) {
+    RunnerProcess runner({"--seed", "11", "--no-java"});
+    ASSERT_TRUE(runner.started());
+    toLevelSelection(runner);
+    runner.send("tap-node Four");
+    ASSERT_TRUE(waitForScene(runner, "GameTwo", 10));
+    runner.send("wait 4.3");  // the countdown
+    const float lane2 = carHeight(runner);
+    ASSERT_GT(lane2, 0);
+    runner.send("sounds");
+    EXPECT_EQ(runner.send("press 0 640 300"), "ok press 0 640.0,300.0");
+    runner.send("frames 1");
+    EXPECT_EQ(runner.send("move 640 420"), "ok move 640.0,420.0");  // finger 0, named or not
+    runner.send("frames 10");
+    EXPECT_FLOAT_EQ(carHeight(runner), lane2 + 128) << "the swipe: up one lane";
+    // the down button, at 1152,180, with the second finger
+    EXPECT_EQ(runner.send("press 1 1152 180"), "ok press 1 1152.0,180.0");
+    runner.send("frames 2");
+    EXPECT_EQ(runner.send("release 1 1152 180"), "ok release 1 1152.0,180.0");
+    runner.send("frames 10");
+    EXPECT_FLOAT_EQ(carHeight(runner), lane2) << "the button: down one lane";
+    EXPECT_EQ(runner.send("sounds"), "ok 1 | effect audio/addCoin.wav");
+    runner.send("move 0 640 600");
+    runner.send("frames 10");
+    EXPECT_FLOAT_EQ(carHeight(runner), lane2) << "the swipe's finger has changed its lane";
+    runner.send("release 0 640 600");
+    runner.send("frames 2");
+    // a new touch may swipe again
+    runner.send("drag 640 300 640 420 5");
+    runner.send("frames 10");
+    EXPECT_FLOAT_EQ(carHeight(runner), lane2 + 128);
+}
+
 // Where every object of the lane run stands 5 s after it was opened, on the runner's seed.
 std::string fieldAfterFiveSeconds(const std::string& seed) {
     RunnerProcess runner({"--seed", seed, "--no-java"});
@@ -115,7 +164,8 @@ std::string fieldAfterFiveSeconds(const std::string& seed) {
     if (!waitForScene(runner, "GameTwo", 10)) return "";
     runner.send("wait 5");
     std::string field;
-    for (int tag = 1; tag <= 5; ++tag) field += runner.send("find-frame changjingsi_6_" + std::to_string(tag) + ".png") + "\n";
+    // every object, the ones still off the screen to the right too
+    for (int tag = 1; tag <= 5; ++tag) field += runner.send("find changjingsi_6_" + std::to_string(tag) + ".png") + "\n";
     runner.quit();
     return field;
 }

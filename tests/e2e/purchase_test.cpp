@@ -49,8 +49,10 @@ TEST(RunnerPurchase, BuyAnOrnamentWithExactlyItsPriceThenEarnCoinsWithAVideo) {
     ASSERT_TRUE(ok(runner.send("tap-node color37")));
     EXPECT_EQ(runner.send("get buyBarcode"), "ok 37");
     EXPECT_EQ(runner.send("get buyMoney"), "ok 500");
+    runner.send("sounds");
     ASSERT_TRUE(ok(runner.send("tap-frame goumai_3.png")));
     EXPECT_EQ(runner.send("frames 2"), "ok frames 2");
+    EXPECT_EQ(runner.send("sounds"), "ok 1 | effect audio/buy.wav");
     EXPECT_EQ(runner.send("get totalMoney"), "ok 0");
     EXPECT_EQ(listEntry(runner.send("get DecorationPrice"), 37), "0");
     EXPECT_EQ(listEntry(runner.send("get DecorationPrice"), 73), "-1");

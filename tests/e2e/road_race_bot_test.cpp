@@ -132,6 +132,22 @@ TEST(RoadRaceEndToEnd, AVideoForTheLaneRunCreditsOnePlayOnlyWhenWatched) {
     EXPECT_EQ(runner.quit(), 0);
 }
 
+// The desktop's back keys are the phone's: each leaves the level selection for the garage.
+TEST(RoadRaceEndToEnd, EscapeAndBackspaceLeaveTheLevelSelectionAsTheBackKeyDoes) {
+    RunnerProcess runner({"--no-java", "--seed", "1"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(toLevelSelection(runner));
+    for (const char* key : {"back", "escape", "backspace"}) {
+        SCOPED_TRACE(key);
+        runner.send("wait 1.1");
+        EXPECT_EQ(runner.send(std::string("key ") + key), std::string("ok key ") + key);
+        ASSERT_TRUE(waitForScene(runner, "GameScene", 60));
+        runner.send("wait 1");
+        runner.send("tap 1195 85");  // the garage opens at the pump: its way out
+        ASSERT_TRUE(waitForScene(runner, "ChooseClose", 60));
+    }
+}
+
 TEST(RoadRaceEndToEnd, TheLaneRunCountdownFollowsTheGameClock) {
     RunnerProcess runner({"--no-java", "--seed", "1"});
     ASSERT_TRUE(runner.started());
@@ -158,13 +174,64 @@ TEST(RoadRaceEndToEnd, TheLaneRunCountdownFollowsTheGameClock) {
     EXPECT_EQ(runner.quit(), 0);
 }
 
+// How often `part` stands in `text`.
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// What the player hears of a race: the countdown's four calls, then the jump sound once
+// for each landing, whether the car jumped once or twice before it (a third tap in the air
+// is no jump).
+TEST(RoadRaceEndToEnd, TheCountdownCallsFourTimesAndEachLandingSoundsOnce) {
+    RunnerProcess runner({"--no-java", "--seed", "5"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(toLevelSelection(runner));
+    ASSERT_EQ(runner.send("tap-frame saiche_1_7.png").rfind("ok", 0), 0u);
+    ASSERT_TRUE(waitForScene(runner, "RoadRace", 30));
+    std::string heard = runner.send("sounds");
+    EXPECT_NE(heard.find("music audio/saiche.wav | effect audio/Common_countdown.wav"), std::string::npos) << heard;
+    runner.send("wait 4.3");
+    EXPECT_EQ(runner.send("sounds"),
+              "ok 3 | effect audio/Common_countdown.wav | effect audio/Common_countdown_go.wav | "
+              "effect audio/competitionStart.wav");
+    runner.send("wait 1");
+    runner.send("sounds");
+    struct Case {
+        int taps;
+        int jumps;
+    } cases[] = {{1, 1}, {3, 2}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taps);
+        for (int i = 0; i < c.taps; ++i) {
+            runner.send("tap 640 300");
+            runner.send("frames 4");
+        }
+        EXPECT_EQ(runner.send("get twoJump"), "ok " + std::to_string(c.jumps));
+        EXPECT_EQ(count(runner.send("sounds"), "Jump.wav"), 0) << "in the air";
+        runner.send("wait 2");
+        heard = runner.send("sounds");
+        EXPECT_EQ(count(heard, "effect audio/Jump.wav"), 1) << heard;
+        EXPECT_EQ(runner.send("get twoJump"), "ok 0");
+    }
+}
+
 TEST(RoadRaceEndToEnd, ARaceWithOneLifeAndNoTapsIsLostAtTheFirstBarricade) {
     RunnerProcess runner({"--no-java", "--seed", "5"});
     ASSERT_TRUE(runner.started());
     runner.send("set informationThree1 1");
     ASSERT_TRUE(toLevelSelection(runner));
     const int before = number(runner.send("get totalMoney"));
+    runner.send("sounds");
     EXPECT_EQ(race(runner, false), Outcome::Lost);
+    // the crash, then the results' own sound of a loss
+    const std::string heard = runner.send("sounds");
+    const size_t crash = heard.find("effect audio/CrashCar.wav"), fail = heard.find("effect audio/fail.wav");
+    EXPECT_NE(crash, std::string::npos) << heard;
+    EXPECT_NE(fail, std::string::npos) << heard;
+    EXPECT_LT(crash, fail) << heard;
+    EXPECT_EQ(heard.find("success.wav"), std::string::npos) << heard;
     EXPECT_GT(number(runner.send("find-frame tankuang_2_5_1.png")), 0);  // no life left
     // A loss pays what was picked up, never less than before; the car paid a wash and fuel.
     EXPECT_GE(number(runner.send("get totalMoney")), before);
@@ -190,9 +257,13 @@ TEST(RoadRaceEndToEnd, ABotThatJumpsTheBarricadesWinsAtLeastOneOfThreeSeeds) {
         const int presentExperience = number(runner.send("get presentExperience"));
         if (outcome == Outcome::Won) {
             ++wins;
+            std::string heard = runner.send("sounds");
             // The bonus for car 1's levels 2, 3 and 1 is 60 coins; the count-up shows it in
             // presentMoney, the balance has it at once.
             runner.send("wait 5");
+            heard += runner.send("sounds");
+            EXPECT_EQ(count(heard, "effect audio/success.wav"), 1) << heard;  // at the count-up's end
+            EXPECT_EQ(count(heard, "fail.wav"), 0) << heard;
             EXPECT_EQ(number(runner.send("get presentMoney")), present + 60);
             EXPECT_EQ(number(runner.send("get totalMoney")), money + present + 60);
         } else {

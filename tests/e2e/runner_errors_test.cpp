@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,6 +47,13 @@ TEST(RunnerStartErrors, AnUnknownAdProfileIsRefused) {
     EXPECT_TRUE(contains(runner->errors(), "unknown --ads profile 'sometimes'")) << runner->errors();
 }
 
+TEST(RunnerStartErrors, NoDrawIsForHeadlessRunsOnly) {
+    auto runner = RunnerProcess::plain({"--window", "--no-draw", "--no-java"});
+    ASSERT_TRUE(runner->started());
+    EXPECT_EQ(runner->waitExit(), 2);
+    EXPECT_TRUE(contains(runner->errors(), "--no-draw is for headless runs")) << runner->errors();
+}
+
 TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
     RunnerProcess runner({"--no-java"});
     ASSERT_TRUE(runner.started());
@@ -71,6 +79,22 @@ TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
         {"drag 0 0 10 10 1000001", "error drag takes at most 1000000 frames"},
         {"wait 16001", "error wait takes at most 16000 seconds"},
         {"wait nan", "error wait needs seconds"},
+        // a number is the whole word, and nothing follows the last one
+        {"frames 1e5", "error frames needs a count"},
+        {"frames 5 more", "error frames needs a count"},
+        {"wait 1s", "error wait needs seconds"},
+        {"wait inf", "error wait needs seconds"},
+        {"tap 10 20x", "error tap needs X Y"},
+        {"tap 0x10 20", "error tap needs X Y"},
+        {"press 10 20x", "error press needs [ID] X Y"},
+        {"drag 0 0 10 10 5frames", "error drag needs X1 Y1 X2 Y2 FRAMES"},
+        {"log 2x", "error log takes a count"},
+        // the clock stays within the years 1970 to 9999
+        {"clock set 9223372036854775807", "error clock set takes EPOCH seconds of the years 1970 to 9999"},
+        {"clock set 253402300800", "error clock set takes EPOCH seconds of the years 1970 to 9999"},
+        {"clock set -1", "error clock set takes EPOCH seconds of the years 1970 to 9999"},
+        {"clock +9223372036854775807", "error clock would leave the years 1970 to 9999"},
+        {"clock -9223372036854775807", "error clock would leave the years 1970 to 9999"},
         {"clock soon", "error clock takes"},
         {"clock set yesterday", "error clock set needs EPOCH"},
         {"stats everything", "error stats takes nothing or reset"},
@@ -78,6 +102,22 @@ TEST(RunnerProtocolErrors, BadArgumentsAreAnsweredWithAnError) {
         {"seed -1", "error seed needs a number"},
         {"seed soon", "error seed needs a number"},
         {"ads report", "error unknown report"},
+        {"unset", "error unset needs KEY"},
+        {"unset two keys", "error unset needs KEY"},
+        {"sounds loud", "error sounds takes nothing"},
+        {"key enter", "error unknown key enter (back, escape or backspace)"},
+        {"key", "error unknown key"},
+        // a finger is 0 to 9, given before the point or left out
+        {"press 10 640 360", "error press needs [ID] X Y (ID from 0 to 9)"},
+        {"press -1 640 360", "error press needs [ID] X Y"},
+        {"move 1.5 640 360", "error move needs [ID] X Y"},
+        {"release", "error release needs [ID] X Y"},
+        {"press 1 640 360 7", "error press needs [ID] X Y"},
+        {"press 1 six 360", "error press needs [ID] X Y"},
+        // a finger lands on the screen or nowhere
+        {"tap 1281 10", "error 1281.0,10.0 is off the screen (0.0,0.0 to 1280.0,720.0)"},
+        {"press 2 10 -1", "error 10.0,-1.0 is off the screen"},
+        {"drag 10 10 10 721 5", "error 10.0,721.0 is off the screen"},
     };
     for (const Case& c : cases) {
         std::string a = runner.send(c.command);
@@ -100,6 +140,46 @@ TEST(RunnerProtocolErrors, AnOverLongLineIsRefusedWithoutEchoingIt) {
     EXPECT_LT(a.size(), 200u);
     EXPECT_EQ(runner.send("frames 1"), "ok frames 1");
     EXPECT_EQ(runner.quit(), 0);
+}
+
+TEST(RunnerProtocolErrors, EveryLineGetsOneAnswerAndANulByteIsRefused) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    for (const char* blank : {"", "   ", "\t", " \r"}) EXPECT_EQ(runner.send(blank), "error empty command") << '"' << blank << '"';
+    EXPECT_EQ(runner.send(std::string("set lev\0elNum 5", 15)), "error the line holds a NUL byte");
+    EXPECT_EQ(runner.send(std::string("set levelNum 5\0", 15)), "error the line holds a NUL byte");
+    EXPECT_EQ(runner.send("get levelNum"), "ok 1");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+TEST(RunnerProtocolErrors, TheClockNeverWrapsAtTheEndsOfItsRange) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("clock set 253402300799"), "ok clock 253402300799");
+    EXPECT_EQ(runner.send("clock +1").rfind("error clock would leave", 0), 0u);
+    EXPECT_EQ(runner.send("wait 2"), "ok wait 2");
+    EXPECT_EQ(runner.send("clock"), "ok clock 253402300799");  // held at the end, never negative
+    EXPECT_EQ(runner.send("clock set 0"), "ok clock 0");
+    EXPECT_EQ(runner.send("clock -1").rfind("error clock would leave", 0), 0u);
+    EXPECT_EQ(runner.send("clock"), "ok clock 0");
+    EXPECT_EQ(runner.send("clock +253402300799"), "ok clock 253402300799");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+TEST(RunnerProtocolErrors, AScriptAnswersItsCommandsAndSkipsBlankLinesAndComments) {
+    const fs::path dir = fs::temp_directory_path() / ("garage-script-" + std::to_string(getpid()));
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "script") << "set totalMoney 7\n\n   \n# a note\n  # an indented note\nget totalMoney\nquit\n";
+    const std::string command = std::string(GARAGE_RUNNER) + " --headless --no-java --data-dir " +
+                                (dir / "data").string() + " --script " + (dir / "script").string() + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string answers;
+    char buf[256];
+    while (fgets(buf, sizeof buf, out)) answers += buf;
+    EXPECT_EQ(pclose(out), 0);
+    EXPECT_EQ(answers, "ok set totalMoney\nok 7\nok quit\n");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -120,6 +120,19 @@ TEST(RunnerFrameStats, LongestIsExactAndThePercentileWithinOnePercent) {
 
     stats.reset();
     EXPECT_EQ(stats.summary().rfind("frames=0 wall_max=0.000 wall_p99=0.000", 0), 0u);
+
+    // frames that skipped their drawing count as frames, not in the drawing times
+    stats.add(0.004, 0.003, 0.0, false);
+    stats.add(0.010, 0.002, 0.007, true);
+    stats.add(0.005, 0.004, 0.0, false);
+    EXPECT_EQ(stats.frames(), 3u);
+    EXPECT_EQ(stats.skippedDrawings(), 2u);
+    const std::string mixed = stats.summary();
+    EXPECT_NE(mixed.find(" draw_max=7.000 draw_p99=7.000 "), std::string::npos) << mixed;
+    EXPECT_NE(mixed.find(" draw_skipped=2"), std::string::npos) << mixed;
+    EXPECT_NE(mixed.find(" logic_max=4.000 "), std::string::npos) << mixed;
+    stats.reset();
+    EXPECT_EQ(stats.skippedDrawings(), 0u);
 }
 
 }  // namespace

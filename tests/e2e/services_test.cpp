@@ -31,16 +31,29 @@ TEST(RunnerServices, AWornCarIsRepairedWashedAndFuelledThenLeavesForTheLevelSele
     const std::string experience = runner.send("get totalExperience");
 
     // Repair: 4 missing units at 10 coins.
+    runner.send("sounds");
     EXPECT_EQ(runner.send("tap-frame xiuliji_2_2.png").rfind("ok tap-frame", 0), 0u);
     EXPECT_EQ(runner.send("get buttonTouch"), "ok false");
     EXPECT_EQ(runner.send("get totalMoney"), "ok 460");
+    // While the repair holds the gate shut, the right arrow neither clicks nor drives.
+    EXPECT_EQ(runner.send("tap 1195 85"), "ok tap 1195.0,85.0");
+    EXPECT_EQ(runner.send("sounds"), "ok 0");
     EXPECT_EQ(runner.send("wait 4.2"), "ok wait 4.2");
     EXPECT_EQ(runner.send("get numberRepairCar1"), "ok 5");
     EXPECT_EQ(runner.send("get buttonTouch"), "ok true");
     EXPECT_NE(runner.send("get totalExperience"), experience);
+    EXPECT_EQ(runner.send("get homePageNum"), "ok 2");
+    // The wrenches drill, the hammer strikes, and the crack goes with a chime.
+    const std::string repairSounds = runner.send("sounds");
+    EXPECT_NE(repairSounds.find("| effect audio/zuan.wav"), std::string::npos) << repairSounds;
+    EXPECT_NE(repairSounds.find("| effect audio/FixCar.wav"), std::string::npos) << repairSounds;
+    EXPECT_EQ(repairSounds.find("addCoin"), std::string::npos) << repairSounds;
+    EXPECT_EQ(repairSounds.substr(repairSounds.size() - 18), "effect audio/1.wav") << repairSounds;
 
-    // To the wash bay and scrub: press the sponge, move it onto the car, hold until clean.
+    // To the wash bay (the gate is open: the arrow clicks as it is pressed) and scrub: press
+    // the sponge, move it onto the car, hold until clean.
     EXPECT_EQ(runner.send("tap 1195 85").rfind("ok", 0), 0u);
+    EXPECT_EQ(runner.send("sounds"), "ok 1 | effect audio/addCoin.wav");
     EXPECT_EQ(runner.send("wait 1"), "ok wait 1");
     EXPECT_EQ(runner.send("get homePageNum"), "ok 3");
     float sx = 0, sy = 0;

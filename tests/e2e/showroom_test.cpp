@@ -53,6 +53,9 @@ TEST(ShowroomEndToEnd, BrowseUnlockBuyAndSpinTheWheel) {
     runner.send("wait 0.8");
     EXPECT_EQ(number(runner, "numberCar"), 2);
     EXPECT_EQ(runner.send("find unlockNotice").rfind("ok 1", 0), 0u);
+    // its panel and its caption are sprites made from frame objects, found by their picture
+    EXPECT_EQ(runner.send("find-frame tankuang_1_4.png").rfind("ok 1 | ", 0), 0u);
+    EXPECT_EQ(runner.send("find-frame goumai_5_5.png").rfind("ok 1 | ", 0), 0u);
     EXPECT_EQ(number(runner, "numberUnlock2"), 2);
     EXPECT_EQ(runner.send("tap-frame goumai_3.png").rfind("ok tap-frame", 0), 0u);
     runner.send("wait 0.5");
@@ -62,8 +65,11 @@ TEST(ShowroomEndToEnd, BrowseUnlockBuyAndSpinTheWheel) {
     EXPECT_EQ(runner.send("set totalMoney 3000"), "ok set totalMoney");
     EXPECT_EQ(runner.send("tap 640 330"), "ok tap 640.0,330.0");
     EXPECT_EQ(runner.send("find buyDialog").rfind("ok 1", 0), 0u);
+    runner.send("sounds");
     EXPECT_EQ(runner.send("tap-frame goumai_3.png 1").rfind("ok tap-frame", 0), 0u);
     runner.send("wait 0.8");
+    const std::string heard = runner.send("sounds");
+    EXPECT_NE(heard.find("| effect audio/buy.wav"), std::string::npos) << heard;
     EXPECT_EQ(number(runner, "totalMoney"), 0);
     EXPECT_EQ(number(runner, "numberBuy2"), 2);
     EXPECT_EQ(number(runner, "carNum"), 2);
@@ -95,6 +101,21 @@ TEST(ShowroomEndToEnd, BrowseUnlockBuyAndSpinTheWheel) {
     runner.send("wait 1.2");
     EXPECT_EQ(shown(runner, "mf/zhuanpan_2.png"), 1);
     EXPECT_EQ(runner.send("missing"), "ok 0");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
+// The wheel's button hides the banner before the wheel opens, and the shell hears of it.
+TEST(ShowroomEndToEnd, TheBannerIsHiddenWhenTheWheelOpens) {
+    RunnerProcess runner({"--ads", "manual"});
+    ASSERT_TRUE(runner.started());
+    ASSERT_TRUE(waitForScene(runner, "StartGame"));
+    runner.send("wait 0.5");
+    const std::string launch = runner.send("ads calls");
+    EXPECT_EQ(launch.find("setBannerVisible"), std::string::npos) << launch;
+    EXPECT_EQ(runner.send("tap-frame anniu_1_3.png").rfind("ok tap-frame", 0), 0u);
+    runner.send("wait 0.3");
+    EXPECT_EQ(runner.send("find TurnTableLayer").rfind("ok 1", 0), 0u);
+    EXPECT_EQ(runner.send("ads calls"), "ok 1 | FunctionLibrary.setBannerVisible(false)");
     EXPECT_EQ(runner.quit(), 0);
 }
 

@@ -70,6 +70,17 @@ TEST(RunnerStartup, LoadingHandsOverToTheHomePageWhoseBarFillsInThirtySteps) {
     EXPECT_EQ(runner.quit(), 0);
 }
 
+// Headless frames run far faster than the texture loader decodes in real time; each one
+// waits for what the loader was asked for, so one long command reaches the showroom on the
+// scene time of the launch alone, however fast the frames are.
+TEST(RunnerStartup, OneLongWaitReachesTheShowroomOnSceneTimeAlone) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("wait 4"), "ok wait 4");
+    EXPECT_EQ(runner.send("scene"), "ok StartGame");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
 // The start-up report bench/startup.py reads: every moment present and in order, also when
 // the sheets are in before the bar fills and the home page hands over in that same frame.
 TEST(RunnerStartup, StartupReportGivesEveryMomentInOrder) {
@@ -95,14 +106,31 @@ TEST(RunnerStartup, StartupReportGivesEveryMomentInOrder) {
     EXPECT_GT(values["longest_home_frame_ms"], 0);
 }
 
-TEST(RunnerStartup, MusicIsLoadedAndPausedWhenTheSwitchIsOff) {
-    RunnerProcess runner({"--no-java"});
-    ASSERT_TRUE(runner.started());
-    EXPECT_EQ(runner.send("set music false"), "ok set music");
-    ASSERT_TRUE(waitForScene(runner, "HomePage"));
-    EXPECT_EQ(countLines(runner, "music play audio/background.wav"), 1);
-    EXPECT_EQ(countLines(runner, "music pause"), 1);
-    EXPECT_EQ(countLines(runner, "music resume"), 0);
+// What the player hears of the music: the home page always starts it, and pauses it at
+// once when the switch is off; the background pauses it and the foreground resumes it
+// only when the switch is on.
+TEST(RunnerStartup, TheMusicSwitchDecidesWhatIsHeardAtLaunchAndAfterTheBackground) {
+    struct Case {
+        const char* music;
+        const char* atLaunch;
+        const char* foreground;
+    } cases[] = {
+        {"true", "ok 2 | music audio/background.wav | music resume", "ok 1 | music resume"},
+        {"false", "ok 2 | music audio/background.wav | music pause", "ok 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.music);
+        RunnerProcess runner({"--no-java"});
+        ASSERT_TRUE(runner.started());
+        EXPECT_EQ(runner.send(std::string("set music ") + c.music), "ok set music");
+        ASSERT_TRUE(waitForScene(runner, "HomePage"));
+        EXPECT_EQ(runner.send("sounds"), c.atLaunch);
+        EXPECT_EQ(runner.send("sounds"), "ok 0");  // each is told once
+        EXPECT_EQ(runner.send("background"), "ok background");
+        EXPECT_EQ(runner.send("sounds"), "ok 1 | music pause");
+        EXPECT_EQ(runner.send("foreground"), "ok foreground");
+        EXPECT_EQ(runner.send("sounds"), c.foreground);
+    }
 }
 
 TEST(RunnerStartup, BackgroundAndForegroundPostResumeClipOnce) {
@@ -113,7 +141,6 @@ TEST(RunnerStartup, BackgroundAndForegroundPostResumeClipOnce) {
     EXPECT_EQ(runner.send("frames 3"), "ok frames 3");
     EXPECT_EQ(runner.send("foreground"), "ok foreground");
     EXPECT_EQ(countLines(runner, "post resumeClip"), 1);
-    EXPECT_EQ(countLines(runner, "music resume"), 2);  // the home page's own, and the foreground's
 }
 
 TEST(RunnerProtocol, BadCommandsAnswerWithAnErrorAndTheRunnerGoesOn) {

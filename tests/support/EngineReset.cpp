@@ -1,5 +1,7 @@
 #include "support/EngineReset.h"
 
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
@@ -9,11 +11,25 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/MissingResources.h"
 #include "engine/io/UserDefault.h"
+#include "engine/platform/JniHost.h"
 #include "engine/platform/MessageBox.h"
 
 namespace engine::test {
 
+namespace {
+std::vector<void (*)()>& resetSteps() {
+    static std::vector<void (*)()> steps;
+    return steps;
+}
+}  // namespace
+
+void addResetStep(void (*step)()) {
+    if (step) resetSteps().push_back(step);
+}
+
 void resetEngineState() {
+    for (void (*step)() : resetSteps()) step();
+
     TextureCache::getInstance()->waitForQuiescence();
     Director::destroyInstance();
     MainThreadQueue::instance().clear();
@@ -28,6 +44,8 @@ void resetEngineState() {
     files.resetDataCrypto();
     files.setResourceRoot("");
     files.setWritablePath("");
+
+    if (JniHost::isAvailable()) JniHost::setShellClassPath("");
 
     clearMissingResources();
     clearMessageBoxes();

@@ -47,6 +47,7 @@ protected:
         AudioEngine::getInstance()->setBackend(std::move(rec));
         AudioEngine::getInstance()->setEffectsVolume(1.f);
         backend->clear();
+        AudioEngine::getInstance()->takeHeard();
     }
     void TearDown() override {
         AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudioBackend>());
@@ -135,6 +136,49 @@ TEST_F(AudioEngineTest, MusicStateFollowsPlayPauseResumeStop) {
     ASSERT_EQ(music.size(), 1u);
     EXPECT_TRUE(music[0].loop);
     EXPECT_EQ(music[0].path, full("audio/addCoin.wav"));
+}
+
+std::vector<std::string> heardTexts() {
+    std::vector<std::string> out;
+    for (const AudioEngine::Heard& h : AudioEngine::getInstance()->takeHeard()) out.push_back(h.text());
+    return out;
+}
+
+// What the game asked to hear is kept by name and in order on a machine without any audio
+// device too: the device backend then plays nothing, and the record is the same.
+TEST_F(AudioEngineTest, WhatTheGameAskedToHearIsKeptInOrderWithOrWithoutADevice) {
+    auto* audio = AudioEngine::getInstance();
+    ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    audio->setBackend(engine::createDeviceAudioBackend());
+    audio->playEffect("audio/addCoin.wav");
+    audio->playBackgroundMusic("audio/addCoin.wav", true);
+    audio->playEffect("audio/addCoin.wav", true);
+    audio->pauseBackgroundMusic();
+    audio->resumeBackgroundMusic();
+    audio->setEffectsVolume(0.f);
+    audio->playEffect("audio/addCoin.wav");
+    audio->setEffectsVolume(1.f);
+    audio->playEffect("audio/nothere.wav");
+    audio->stopBackgroundMusic();
+    audio->playBackgroundMusic("audio/addCoin.wav", false);
+    ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(heardTexts(), (std::vector<std::string>{
+                                "effect audio/addCoin.wav", "music audio/addCoin.wav", "effect audio/addCoin.wav loop",
+                                "music pause", "music resume", "effect audio/addCoin.wav muted",
+                                "effect audio/nothere.wav missing", "music stop", "music audio/addCoin.wav once"}));
+    // taken once: the next call starts anew
+    EXPECT_TRUE(heardTexts().empty());
+    audio->playEffect("audio/addCoin.wav");
+    EXPECT_EQ(heardTexts(), std::vector<std::string>{"effect audio/addCoin.wav"});
+}
+
+TEST_F(AudioEngineTest, OnlyTheNewestHeardAreKeptUntilTaken) {
+    auto* audio = AudioEngine::getInstance();
+    audio->playEffect("audio/first.wav");
+    for (size_t i = 0; i < AudioEngine::kMaxHeard; ++i) audio->playEffect("audio/addCoin.wav");
+    const auto heard = audio->takeHeard();
+    ASSERT_EQ(heard.size(), AudioEngine::kMaxHeard);
+    for (const auto& h : heard) EXPECT_EQ(h.name, "audio/addCoin.wav");
 }
 
 #if GARAGE_DEVICE_BACKENDS

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -167,6 +168,42 @@ TEST_F(ActionsTest, StopByTagAndPauseWithTheNode) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
     driver.step(5);
     EXPECT_EQ(node->getPositionX(), x);
+}
+
+// Stopping every action of one node (or every action with a tag) leaves the other nodes'
+// actions alone, whatever order the nodes first ran actions in: the node whose actions go
+// first here is the one that empties.
+TEST_F(ActionsTest, StoppingOneNodesActionsLeavesTheOtherNodesActionsRunning) {
+    constexpr int kTag = 5;
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> stop;
+    };
+    const Case cases[] = {
+        {"stopAllActions", [](Node* n) { n->stopAllActions(); }},
+        {"stopAllActionsByTag", [](Node* n) { n->stopAllActionsByTag(kTag); }},
+        {"removed with clean-up", [](Node* n) { n->removeFromParentAndCleanup(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> first = Node::create();
+        Node* other = Node::create();
+        scene->addChild(first);
+        scene->addChild(other);
+        Action* own = first->runAction(DelayTime::create(10.f));
+        own->setTag(kTag);
+        int calls = 0;
+        for (int i = 0; i < 4; ++i) {
+            Action* a = other->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&calls] { ++calls; })));
+            a->setTag(kTag);
+        }
+        c.stop(first.get());
+        EXPECT_EQ(other->getNumberOfRunningActions(), 4u);
+        driver.step(10);
+        EXPECT_EQ(calls, 4) << "every one of the other node's actions ran to its end";
+        other->removeFromParent();
+        if (first->getParent()) first->removeFromParent();
+    }
 }
 
 TEST_F(ActionsTest, ActionsOfANodeOffStageWaitUntilItEnters) {

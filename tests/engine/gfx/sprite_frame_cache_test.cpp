@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/gfx/SpriteFrameCache.h"
 #include "engine/gfx/TextureCache.h"
 #include "engine/io/FileUtils.h"
@@ -70,6 +71,9 @@ TEST_F(SpriteFrameCacheTest, Format3ReadsAliasesAndFindsItsTextureBesideTheSheet
     EXPECT_EQ(frame("a_alias.png"), a);
     ASSERT_NE(frame("b.png"), nullptr);
     EXPECT_FALSE(frame("b.png")->isRotated());
+    // A frame knows its name, so a sprite made from the frame object knows its picture.
+    EXPECT_EQ(a->getName(), "a.png");
+    EXPECT_EQ(Sprite::createWithSpriteFrame(frame("b.png"))->getResourceName(), "b.png");
 
     frames()->removeSpriteFrameByName("a.png");
     EXPECT_EQ(frame("a.png"), nullptr);

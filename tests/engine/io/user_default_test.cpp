@@ -20,27 +20,15 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/StoreCheckpointer.h"
 #include "engine/io/UserDefault.h"
+#include "StoreTest.h"
+#include "TurnHeld.h"
 
 using namespace engine;
 using testing_io::TempDir;
+using testing_io::TurnHeld;
+using testing_io::UserDefaultTest;
 
 namespace {
-
-class UserDefaultTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        logging::setEchoToStderr(false);
-        logging::clear();
-        UserDefault::destroyInstance();
-        FileUtils::getInstance().setWritablePath(dir.path());
-    }
-    void TearDown() override { UserDefault::destroyInstance(); }
-
-    UserDefault* store() { return UserDefault::getInstance(); }
-    void reopen() { UserDefault::destroyInstance(); }
-
-    TempDir dir;
-};
 
 TEST_F(UserDefaultTest, MissingKeysGiveTheDefaults) {
     EXPECT_FALSE(store()->getBoolForKey("nope"));
@@ -276,50 +264,6 @@ TEST_F(UserDefaultTest, NoSetCopiesTheLogTheStoresThreadDoesAndTheLogStaysBounde
     const int last = i - 1;
     for (int k = 0; k < 7; ++k) EXPECT_EQ(store()->getIntegerForKey("k" + std::to_string(k)), last - (last - k) % 7);
 }
-
-// Holds the checkpoint thread inside the writer's turn until released (or the end of the
-// test), so that the sets made meanwhile go aside.
-class TurnHeld {
-public:
-    TurnHeld() {
-        s_held = this;
-        StoreCheckpointer::setTurnHook(&TurnHeld::hold);
-    }
-    ~TurnHeld() {
-        release();
-        StoreCheckpointer::setTurnHook(nullptr);
-        UserDefault::destroyInstance();
-        s_held = nullptr;
-    }
-    // Sets back to back until the thread is in its turn.
-    bool reach(UserDefault* store) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
-            store->setIntegerForKey("filler", i);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_inTurn) return true;
-        }
-        return false;
-    }
-    void release() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    static void hold() {
-        TurnHeld* self = s_held;
-        std::unique_lock<std::mutex> lock(self->m_mutex);
-        self->m_inTurn = true;
-        self->m_changed.wait(lock, [&] { return self->m_released; });
-    }
-    static inline TurnHeld* s_held = nullptr;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_inTurn = false;
-    bool m_released = false;
-};
 
 TEST_F(UserDefaultTest, SetsMadeWhileTheThreadHoldsTheTurnGoAsideAndSurviveAKill) {
     UserDefault::destroyInstance();

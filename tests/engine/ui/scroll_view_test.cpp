@@ -8,6 +8,8 @@
 
 #include "UiFixture.h"
 #include "engine/core/RenderQueue.h"
+#include "engine/gfx/ClippingNode.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
@@ -305,6 +307,83 @@ TEST_F(ScrollViewTest, AnItemTakenAwayDuringATouchLeavesTheListAndItWorking) {
     driver.tap(Vec2(640, 557));  // and both items still take taps
     driver.tap(Vec2(640, 457));
     EXPECT_EQ(log.phases(), (Events{"color5 BEGAN", "color5 ENDED", "color6 BEGAN", "color6 ENDED"}));
+}
+
+// What the driver says a player sees of a node: the window of a scroll view that clips,
+// a clipping node's stencil and the screen's edge cut it; a finger hits it where it shows.
+TEST_F(ScrollViewTest, TheDriverSeesWhatTheWindowClipsAndWhatLiesOffTheScreen) {
+    using Hidden = HeadlessDriver::Sight::Hidden;
+    // the container is at the top: container y 950 is at 517.5 in the scene
+    auto* shown = item("shown", 950);
+    auto* cut = item("cut", 580);      // 107.5..187.5 against the window's 152.5..567.5
+    auto* below = item("below", 300);  // wholly under the window, and under the screen
+    struct Case {
+        Node* node;
+        Hidden hidden;
+        Vec2 point;
+    } cases[] = {
+        {shown, Hidden::NONE, Vec2(640, 517.5f)},
+        {cut, Hidden::NONE, Vec2(640, 170.f)},  // the middle of the part in the window
+        {below, Hidden::CLIPPED, Vec2()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node->getName());
+        const HeadlessDriver::Sight sight = HeadlessDriver::sightOf(c.node);
+        EXPECT_EQ(sight.hidden, c.hidden);
+        if (c.hidden == Hidden::NONE) {
+            EXPECT_EQ(sight.point, c.point);
+        }
+    }
+    // without clipping, only the screen's edge hides it
+    view->setClippingEnabled(false);
+    EXPECT_EQ(HeadlessDriver::sightOf(below).hidden, Hidden::OFFSCREEN);
+    EXPECT_EQ(HeadlessDriver::sightOf(cut).point, Vec2(640, 147.5f));
+    EXPECT_STREQ(HeadlessDriver::hiddenName(Hidden::OFFSCREEN), "offscreen");
+
+    // a clipping node shows its children only within its stencil, unless inverted
+    auto* stencil = Sprite::createWithSpriteFrameName("item.png");  // 80 x 80 about (0, 0)
+    auto* clip = ClippingNode::create(stencil);
+    clip->setPosition(200, 200);
+    scene->addChild(clip);
+    auto* inside = Sprite::createWithSpriteFrameName("item.png");
+    auto* outside = Sprite::createWithSpriteFrameName("item.png");
+    outside->setPosition(300, 0);
+    clip->addChild(inside);
+    clip->addChild(outside);
+    EXPECT_EQ(HeadlessDriver::sightOf(inside).hidden, Hidden::NONE);
+    EXPECT_EQ(HeadlessDriver::sightOf(outside).hidden, Hidden::CLIPPED);
+    clip->setInverted(true);
+    EXPECT_EQ(HeadlessDriver::sightOf(outside).hidden, Hidden::NONE);
+    outside->setPosition(1200, 0);  // past the screen's right edge
+    EXPECT_EQ(HeadlessDriver::sightOf(outside).hidden, Hidden::OFFSCREEN);
+}
+
+// Fingers are told apart: a button outside the list is tapped by a second finger while the
+// first drags the list, and each gets its own touch.
+TEST_F(ScrollViewTest, ASecondFingerTapsAButtonWhileTheFirstDragsTheList) {
+    auto* b = ui::Button::create("item.png", "item.png", "item.png", ui::Widget::TextureResType::PLIST);
+    b->setName("aside");
+    b->setPosition(1000, 360);
+    b->addTouchEventListener(log.callback());
+    scene->addChild(b);
+    const float top = innerY();
+    driver.press(0, Vec2(640, 300));
+    driver.step();
+    driver.move(0, Vec2(640, 340));
+    driver.step();
+    driver.press(1, Vec2(1000, 360));
+    EXPECT_TRUE(driver.isPressed(0));
+    EXPECT_TRUE(driver.isPressed(1));
+    driver.step();
+    driver.move(0, Vec2(640, 400));
+    driver.step();
+    driver.release(1, Vec2(1000, 360));
+    driver.step();
+    EXPECT_EQ(log.phases(), (Events{"aside BEGAN", "aside ENDED"}));
+    EXPECT_FLOAT_EQ(innerY(), top + 100.f) << "the list followed the first finger";
+    EXPECT_TRUE(view->isDragging());
+    driver.release(0, Vec2(640, 400));
+    EXPECT_FALSE(driver.isPressed(0));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ class CatalogFixture : public GarageFixture {
 protected:
     /// Stores ownership lists in which exactly `owned` (and the first visit's free items)
     /// are owned; the next garage build reads them.
-    static void own(std::initializer_list<int> owned) {
+    static void own(std::initializer_list<int> owned) { own(std::vector<int>(owned)); }
+    static void own(const std::vector<int>& owned) {
         std::vector<int> entries(200, -1);
         for (int i : {5, 10, 16, 23, 30}) entries[size_t(i)] = 0;
         for (int i : owned) entries[size_t(i)] = 0;

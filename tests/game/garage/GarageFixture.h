@@ -5,8 +5,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,7 +104,33 @@ protected:
     /// Log lines so far that contain `needle`.
     static size_t logged(const std::string& needle) { return engine::logging::matching(needle).size(); }
 
+    /// Runs `act` in a forked child that kills itself with SIGKILL when the garage's purchase
+    /// step hook reports `step`; then the store and the record are read back as the next run
+    /// would find them. Fails unless the child died of the signal.
+    ::testing::AssertionResult killedAtPurchaseStep(const char* step, const std::function<void()>& act) {
+        engine::UserDefault::destroyInstance();  // the child opens a connection of its own
+        const pid_t child = ::fork();
+        if (child < 0) return ::testing::AssertionFailure() << "no fork";
+        if (child == 0) {
+            s_killAfter = step;
+            GameScene::setPurchaseStepHookForTesting([](const char* reached) {
+                if (s_killAfter && std::string(reached) == s_killAfter) ::kill(::getpid(), SIGKILL);
+            });
+            act();
+            ::_exit(3);  // the step was not reached
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child) return ::testing::AssertionFailure() << "no child";
+        engine::UserDefault::destroyInstance();
+        GameData::destroyInstance();
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) return ::testing::AssertionFailure() << "status " << status;
+        return ::testing::AssertionSuccess();
+    }
+
     std::unique_ptr<engine::HeadlessDriver> driver;
     engine::RecordingAudioBackend* audio = nullptr;
     std::string m_dir;
+
+private:
+    static inline const char* s_killAfter = nullptr;
 };

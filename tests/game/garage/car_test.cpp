@@ -1,6 +1,8 @@
 // The car drawn from the record: ornaments in front of or behind the body with the
 // bumper hidden or shown, car 2's turning parts, the overlays' and the smoke's strength,
 // the computer car, the fixed offsets of each car, and the bounding boxes.
+#include <climits>
+
 #include "GarageFixture.h"
 
 #include "engine/gfx/ClippingNode.h"
@@ -120,9 +122,11 @@ TEST_F(Car, OverlaysAndSmokeFollowTheServiceStates) {
         int clean, repair;
         int dirt, cracks;
     };
-    // 250 - 50 x state, modulo 256.
-    const Case cases[] = {{5, 5, 0, 0}, {0, 0, 250, 250}, {3, 2, 100, 150}, {6, -1, 206, 44}};
+    // 250 - 50 x state, modulo 256, for any state a damaged record may hold.
+    const Case cases[] = {{5, 5, 0, 0},         {0, 0, 250, 250},       {3, 2, 100, 150},
+                          {6, -1, 206, 44},     {INT_MAX, INT_MIN, 44, 250}, {1000000, -1000000, 122, 122}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clean << ", " << c.repair);
         data()->setNumberClean1(c.clean);
         data()->setNumberRepairCar1(c.repair);
         GameScene* g = runGarage();

@@ -246,29 +246,56 @@ protected:
     }
 };
 
-TEST_F(Refit, CarThreesOrnamentThreeStandsInFrontUntilTheCarIsBuiltAgain) {
-    GameScene* g = fitOrnament(3, 1, "color50", {50});
-    EXPECT_EQ(data()->getZhuangShi(), 3);
-    Sprite* ornament = g->getOrnament();
-    EXPECT_EQ(ornament->getResourceName(), "zhuangshi_3_3.png");
-    EXPECT_EQ(ornament->getPosition(), Vec2(330, 23));
-    EXPECT_EQ(ornament->getLocalZOrder(), 10);
-    EXPECT_EQ(g->getBumper()->getOpacity(), 0);
-    EXPECT_EQ(shines(g), 1u);
-    NotificationCenter::getInstance()->postNotification("resumeClip");
-    driver->step(2);
-    EXPECT_EQ(g->getOrnament()->getPosition(), Vec2(-360, -60));
-    EXPECT_EQ(g->getOrnament()->getLocalZOrder(), -1);
-    EXPECT_EQ(g->getBumper()->getOpacity(), 255);
+// Every ornament of every car, fitted in the garage, stands where the next build of the car
+// puts it: the same place, depth and bumper, so nothing jumps when the app comes back from
+// the background. Car 3's ornament 3 (a ladder at the tail) stands behind the body at
+// (-360, -60) with the bumper shown, as the car's build and the other scenes draw it.
+TEST_F(Refit, AFittedOrnamentStandsWhereTheNextBuildOfTheCarPutsIt) {
+    struct Placed {
+        Vec2 position;
+        int z, bumper;  // bumper -1: the car has none
+    };
+    auto placed = [](GameScene* g) {
+        return Placed{g->getOrnament()->getPosition(), g->getOrnament()->getLocalZOrder(),
+                      g->getBumper() ? int(g->getBumper()->getOpacity()) : -1};
+    };
+    for (int car = 1; car <= 4; ++car) {
+        const catalog::List items = catalog::list(catalog::Part::Ornament, car);
+        std::vector<int> owned;
+        for (const catalog::Item& item : items)
+            if (item.sold) owned.push_back(item.code);
+        own(owned);
+        data()->setCarNum(car);
+        data()->setZhuangShi(items.begin()->value);
+        GameScene* g = runGarage();
+        for (const catalog::Item& item : items) {
+            SCOPED_TRACE(testing::Message() << "car " << car << ", ornament " << item.value);
+            if (item.value == data()->getZhuangShi()) continue;  // already on: nothing to fit
+            press(g, 4, item.name());
+            ASSERT_EQ(data()->getZhuangShi(), item.value);
+            const Placed fitted = placed(g);
+            NotificationCenter::getInstance()->postNotification("resumeClip");
+            driver->step(2);
+            const Placed built = placed(g);
+            EXPECT_EQ(fitted.position, built.position);
+            EXPECT_EQ(fitted.z, built.z);
+            EXPECT_EQ(fitted.bumper, built.bumper);
+            if (car == 3 && item.value == 3) {
+                EXPECT_EQ(fitted.position, Vec2(-360, -60));
+                EXPECT_EQ(fitted.z, -1);
+                EXPECT_EQ(fitted.bumper, 255);
+            }
+        }
+    }
     // The frame's tests count the rebuild's log line in a process that may run them later.
     logging::clear();
 }
 
-TEST_F(Refit, CarOnesOrnamentSixGoesBehindAndTheBumperStaysTransparent) {
+TEST_F(Refit, CarOnesOrnamentSixGoesBehindAndTheBumperShowsAgain) {
     GameScene* g = fitOrnament(1, 1, "color39", {39});
     EXPECT_EQ(g->getOrnament()->getPosition(), Vec2(-100, -100));
     EXPECT_EQ(g->getOrnament()->getLocalZOrder(), -1);
-    EXPECT_EQ(g->getBumper()->getOpacity(), 0);
+    EXPECT_EQ(g->getBumper()->getOpacity(), 255);
 }
 
 TEST_F(Refit, CarTwosTurningPartsComeWithNineAndGoWithEveryOtherOrnament) {

@@ -36,6 +36,11 @@ protected:
     void tapRight() { driver->tap(Vec2(1195, 85)); }
     static bool running(GameScene* g) { return Director::getInstance()->getRunningScene() == g->getScene(); }
     size_t clicks() const { return audio->callsOf("playEffect").size(); }
+    /// Piece `i` of a stored ownership list, "?" when there is none.
+    static std::string listEntry(const char* key, size_t i) {
+        const std::vector<std::string> pieces = GameScene::split(store()->getStringForKey(key, ""), ",");
+        return i + 1 < pieces.size() ? pieces[i] : "?";
+    }
 };
 
 TEST_F(Garage, FirstVisitWritesBothOwnershipLists) {
@@ -79,6 +84,34 @@ TEST_F(Garage, StoredListsAreReadPieceByPieceAndTheSecondWinsFromItemOneHundred)
         for (auto [index, value] : c.entries) EXPECT_EQ(g->getDecorationPrice(index), value) << index;
         // Nothing is written back at a later visit.
         EXPECT_EQ(store()->getStringForKey("DecorationPrice"), c.first);
+    }
+}
+
+// The first visit's build, killed with SIGKILL between its writes (a forked child builds
+// the garage): the next build finds the first visit whole or not begun, and never a list
+// missing, which would read as every item of it owned (barcode 0: a 1,000-coin pattern). A
+// record that lost its list that way all the same gets it made again.
+TEST_F(Garage, AFirstVisitKilledBetweenItsWritesLeavesNoItemOwnedForFree) {
+    for (const char* step : {"firstVisit", "firstList", "damaged record"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "damaged record") {
+            data()->setFirstTheGame(false);
+            data()->setFirstTheGameOne(false);
+        } else {
+            ASSERT_TRUE(killedAtPurchaseStep(step, [this] { runGarage(); }));
+        }
+        GameScene* g = runGarage();
+        EXPECT_EQ(g->getDecorationPrice(0), GameScene::kNotOwned);
+        EXPECT_EQ(g->getDecorationPrice(5), GameScene::kOwned);
+        EXPECT_EQ(g->getDecorationPrice(100), GameScene::kNotOwned);
+        EXPECT_EQ(listEntry("DecorationPrice", 0), "-1");
+        EXPECT_EQ(listEntry("DecorationPrice5", 0), "-1");
+        // Back to a fresh install for the next case.
+        Director::getInstance()->replaceScene(Scene::create());
+        driver->step();
+        for (const char* key : {"firstTheGame", "firstTheGameOne", "DecorationPrice", "DecorationPrice5"})
+            store()->deleteValueForKey(key);
+        GameData::destroyInstance();
     }
 }
 

@@ -2,9 +2,6 @@
 // level and the price, the booking (coins, ownership, the right stored list, the price tag,
 // the item on the car), cancelling, the level and no-coins notices, the shortfall dialog,
 // and its coin video against the recording shell in a real JVM.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "CatalogFixture.h"
 #include "ShellFixture.h"
@@ -66,11 +63,42 @@ TEST_F(Purchase, AtExactlyTheLevelAndPriceTheConfirmationBooksTheItemAndLeavesNo
     EXPECT_EQ(played("audio/buy.wav"), 1u);
     driver->step();
     EXPECT_EQ(weak.get(), nullptr);
-    // The marker is the menu's business: a purchase leaves it where it was.
-    EXPECT_EQ(markedItem(g, 1), item(g, 1, "color10"));
+    // The bought item is on the car, so the paint's marker is on it.
+    EXPECT_EQ(markedItem(g, 1), item(g, 1, "color14"));
     // Tapping it now puts nothing new on (already on the car) and offers nothing.
     press(g, 1, "color14");
     EXPECT_EQ(g->getOfferSlot(), nullptr);
+}
+
+// At the wash bay, with real taps: the tab, the item (the second of each list), the
+// confirmation. The category's marker leaves the item that was on the car for the bought
+// one, and stays there when the bought item is tapped again.
+TEST_F(Purchase, TheCategorysMarkerMovesToTheBoughtItem) {
+    struct Case {
+        int tab;
+        const char* first;
+        const char* bought;
+    };
+    for (const Case& c : {Case{1, "color10", "color11"}, Case{2, "color5", "color6"}, Case{3, "color", "color0"},
+                          Case{4, "color38", "color37"}}) {
+        SCOPED_TRACE(c.bought);
+        data()->setLevelNum(5);
+        data()->setTotalMoney(1000);
+        data()->setHomePageNum(3);
+        own({});
+        GameScene* g = runGarage();
+        if (c.tab != 1) {
+            ASSERT_TRUE(driver->tapNode(g->getCatalogTab(c.tab)));
+        }
+        ASSERT_EQ(markedItem(g, c.tab), item(g, c.tab, c.first));
+        ASSERT_TRUE(driver->tapNode(item(g, c.tab, c.bought)));
+        ASSERT_TRUE(confirm(g));
+        EXPECT_EQ(markedItem(g, c.tab), item(g, c.tab, c.bought));
+        EXPECT_EQ(childShowing(item(g, c.tab, c.first), "zhuangshi_anniu_5_4.png"), nullptr);
+        ASSERT_TRUE(driver->tapNode(item(g, c.tab, c.bought)));
+        EXPECT_EQ(markedItem(g, c.tab), item(g, c.tab, c.bought));
+        EXPECT_EQ(g->getOfferSlot(), nullptr);
+    }
 }
 
 TEST_F(Purchase, BarcodesUpToNinetyNineGoToTheFirstListAndFromOneHundredToTheSecond) {
@@ -199,11 +227,6 @@ TEST_F(Purchase, RemoveProspectsTakesTheFirstTagOfTheBarcodeOnly) {
 // --- a purchase killed at any point: paid and owned, or neither
 
 // The child books a purchase and is killed with SIGKILL right after the named step.
-const char* s_killAfter = nullptr;
-void killAt(const char* step) {
-    if (s_killAfter && std::string(step) == s_killAfter) ::kill(::getpid(), SIGKILL);
-}
-
 TEST_F(Purchase, AKillDuringTheBookingLeavesEitherTheWholePurchaseOrNone) {
     struct Case {
         const char* step;
@@ -219,20 +242,7 @@ TEST_F(Purchase, AKillDuringTheBookingLeavesEitherTheWholePurchaseOrNone) {
         ASSERT_NE(g->getOfferSlot(), nullptr);
         Sprite* ok = findIn(g->getOfferSlot(), "goumai_3.png");
         const Vec2 where = HeadlessDriver::centerOf(ok);
-        UserDefault::destroyInstance();  // the child opens a connection of its own
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            s_killAfter = c.step;
-            GameScene::setPurchaseStepHookForTesting(&killAt);
-            driver->tap(where);
-            ::_exit(3);  // not reached
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        UserDefault::destroyInstance();
-        GameData::destroyInstance();
+        ASSERT_TRUE(killedAtPurchaseStep(c.step, [&] { driver->tap(where); }));
         const bool paid = data()->getTotalMoney() == 50;
         const bool owned = storedEntry(75) == "0";
         const bool fitted = data()->getZhuangShi() == 5;

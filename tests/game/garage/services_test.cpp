@@ -167,12 +167,15 @@ TEST_F(Services, OneTouchScrubsNothingToCleanInStagesOfFiftyFortyThirtyTwentyAnd
         EXPECT_EQ(data()->getNumberClean1(), s);
         driver->step();
         EXPECT_EQ(data()->getNumberClean1(), s + 1);
+        // Each stage is paid as it is done; the labels wait for the end of the scrub.
+        EXPECT_EQ(data()->getTotalMoney(), 20 - 4 * (s + 1));
+        EXPECT_EQ(data()->getTotalExperience(), 3 + s + 1);
         if (s < 4) {
             EXPECT_EQ(g->getWashStages(), s + 1);
-            EXPECT_EQ(data()->getTotalMoney(), 20);  // paid only at the end
+            EXPECT_TRUE(chargeLabels().empty());
         }
     }
-    // Clean: five stages booked at once, the shine, the check stopped.
+    // Clean: the five stages' labels, the shine, the check stopped.
     EXPECT_EQ(data()->getTotalMoney(), 0);
     EXPECT_EQ(data()->getTotalExperience(), 8);
     EXPECT_EQ(chargeLabels(), (std::vector<std::string>{".5", "/20"}));

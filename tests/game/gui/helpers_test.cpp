@@ -117,7 +117,7 @@ TEST_F(HelpersTest, CreateLabelUsesTheKitSettings) {
     EXPECT_GT(label->getContentSize().width, 0.f);
 }
 
-TEST_F(HelpersTest, CreateSpriteNeverGivesNullAndNamesTheNode) {
+TEST_F(HelpersTest, CreateSpriteNeverGivesNullAndNamesTheNodeAndItsPicture) {
     writePicture("pic.png", 30, 20);
     addFrame("both.png", 12, 10);
     writePicture("both.png", 64, 64);  // the cached frame wins over a file of the same name
@@ -137,6 +137,8 @@ TEST_F(HelpersTest, CreateSpriteNeverGivesNullAndNamesTheNode) {
         Sprite* s = wex_CreateSprite(c.name);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->getName(), c.name);
+        // made from the frame object or from the file, the sprite knows what it shows
+        EXPECT_EQ(s->getResourceName(), c.name);
         EXPECT_EQ(s->getContentSize(), c.size);
         EXPECT_EQ(s->getTexture() != nullptr, c.textured);
     }
@@ -150,6 +152,14 @@ TEST_F(HelpersTest, GetSpriteFrameFallsBackToTheFileThenToAnEmptyFrame) {
     SpriteFrame* fromFile = wex_GetSpriteFrame("pic.png");
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(fromFile->getOriginalSize(), Size(30, 20));
+    // either frame names its picture, and a sprite shown with it takes the name
+    EXPECT_EQ(cached->getName(), "f");
+    EXPECT_EQ(fromFile->getName(), "pic.png");
+    Sprite* shown = Sprite::create();
+    shown->setSpriteFrame(wex_GetSpriteFrame("f"));
+    EXPECT_EQ(shown->getResourceName(), "f");
+    shown->setSpriteFrame(fromFile);
+    EXPECT_EQ(shown->getResourceName(), "pic.png");
 
     for (const char* name : {"nothing.png", ""}) {
         SpriteFrame* empty = wex_GetSpriteFrame(name);

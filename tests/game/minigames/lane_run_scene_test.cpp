@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LaneRunFixture.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/gfx/LabelAtlas.h"
 #include "engine/gfx/ParticleSystem.h"
 #include "engine/gfx/ProgressTimer.h"
@@ -222,6 +223,42 @@ TEST_F(LaneRunTest, ASwipeChangesOneLaneAtMostAndTheLimitsHold) {
         EXPECT_EQ(game->getLane(), s.lane);
         EXPECT_NEAR(game->getCarHolder()->getPositionY(), kHolderY + 128.f * float(s.lane - 2), 0.01f);
     }
+}
+
+// A swipe adds up the moves of its own touch. A touch that begins in the tenth of a second
+// after a return to the foreground (the run blocked) is measured by its moves, not from where
+// an earlier touch began: 6 points change nothing. A lane button pressed by a second finger
+// in the middle of a swipe starts the swipe's count again.
+TEST_F(LaneRunTest, ASwipeCountsOnlyTheMovesOfItsTouchSinceTheLastLaneChange) {
+    start();
+    EventDispatcher* touches = Director::getInstance()->getEventDispatcher();
+    driver->tap(Vec2(640, 100));  // an earlier touch, far below
+    driver->advance(0.2f);
+    NotificationCenter::getInstance()->postNotification("resumeClip");
+    ASSERT_TRUE(game->isBlocked());
+    driver->press(Vec2(640, 500));
+    driver->advance(0.2f);
+    ASSERT_FALSE(game->isBlocked());
+    driver->move(Vec2(640, 506));
+    driver->advance(0.15f);
+    driver->release(Vec2(640, 506));
+    EXPECT_EQ(game->getLane(), 2) << "a move of 6 points";
+
+    auto* down = findSprite<MySpritel>(game->getField(), "changjingsi_4_2.png");
+    ASSERT_NE(down, nullptr);
+    driver->press(Vec2(640, 300));
+    driver->move(Vec2(640, 390));  // 90 points up: no change yet
+    driver->step(1);
+    const Vec2 button = HeadlessDriver::centerOf(down);
+    touches->handleTouchesBegin({1}, {button});
+    driver->step(1);
+    touches->handleTouchesEnd({1}, {button});
+    driver->advance(0.15f);
+    ASSERT_EQ(game->getLane(), 1) << "the button";
+    driver->move(Vec2(640, 410));  // 20 more: 110 since the press, 20 since the button
+    driver->advance(0.15f);
+    driver->release(Vec2(640, 410));
+    EXPECT_EQ(game->getLane(), 1);
 }
 
 TEST_F(LaneRunTest, TheLaneButtonsWorkFromGoAndStopAtTheLimits) {

@@ -204,6 +204,20 @@ TEST_F(RewardedVideoTest, WatchedVideoPaysHalfASecondLater) {
     EXPECT_EQ(ended, 0);
 }
 
+// A shell that reports "watched" twice for one video, at once or later: paid once.
+TEST_F(RewardedVideoTest, AWatchedReportRepeatedPaysOnce) {
+    for (float gap : {0.f, 1.f}) {
+        SCOPED_TRACE(gap);
+        paid = 0;
+        ASSERT_TRUE(show());
+        ASSERT_EQ(fire("onRewardedAdViewed"), "");
+        driver->advance(gap);
+        ASSERT_EQ(fire("onRewardedAdViewed"), "");
+        driver->advance(1.f);
+        EXPECT_EQ(paid, 1);
+    }
+}
+
 TEST_F(RewardedVideoTest, WatchedAfterClickedPaysNothing) {
     ASSERT_TRUE(show());
     ASSERT_EQ(fire("onRewardedAdClicked"), "");

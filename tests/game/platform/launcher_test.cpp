@@ -143,8 +143,8 @@ TEST(Launcher, StartsTheAdsAndHearsTheBannerInTheJvmsLanguage) {
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_TRUE(printed(run, std::string("launcher: locale ") + c.language + "-" + c.country)) << run.output;
         // startLoadBannerAd, then the rewarded videos' startLoadAds.
-        EXPECT_TRUE(printed(run, "[shell] startLoadAds")) << run.output;
-        EXPECT_TRUE(printed(run, "[shell] RewardedAdsLibrary.startLoadAds")) << run.output;
+        EXPECT_TRUE(printed(run, "[shell] FunctionLibrary.startLoadAds()")) << run.output;
+        EXPECT_TRUE(printed(run, "[shell] RewardedAdsLibrary.startLoadAds()")) << run.output;
         EXPECT_TRUE(printed(run, "[shell] banner shown")) << run.output;
         EXPECT_EQ(run.status["banner"], "shown") << run.output;
         EXPECT_EQ(run.status["notices"], "1") << run.output;

@@ -4,6 +4,8 @@
 // the free-coin video and the return to the foreground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "ProgressionFixture.h"
@@ -331,17 +333,46 @@ TEST_F(StartGameTest, WheelHintFollowsTheSpinsToBeHad) {
     }
 }
 
-TEST_F(StartGameTest, ReturnToTheForegroundRedrawsTheCarOnce) {
+// The rectangle in the scene that the sprites below `node` cover.
+Rect sceneBounds(Node* node) {
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    std::function<void(Node*)> visit = [&](Node* n) {
+        const Size size = n->getContentSize();
+        if (dynamic_cast<Sprite*>(n) && size.width > 0 && size.height > 0) {
+            for (const Vec2& corner : {Vec2(0, 0), Vec2(size.width, 0), Vec2(0, size.height), Vec2(size.width, size.height)}) {
+                const Vec2 p = n->convertToWorldSpace(corner);
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
+            }
+        }
+        for (Node* child : n->getChildren()) visit(child);
+    };
+    visit(node);
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+TEST_F(StartGameTest, ReturnToTheForegroundRedrawsTheCarOnceAsItWasBuilt) {
     StartGame* s = open();
     Node* before = s->getCarDrawing();
     ASSERT_NE(before, nullptr);
+    const Rect built = sceneBounds(before);
     WeakHandle<Node> old(before);
     NotificationCenter::getInstance()->postNotification("resumeClip");
     driver->step(2);
-    ASSERT_NE(s->getCarDrawing(), nullptr);
+    Node* again = s->getCarDrawing();
+    ASSERT_NE(again, nullptr);
     EXPECT_EQ(old.get(), nullptr);
-    EXPECT_EQ(s->getCarDrawing()->getParent()->getName(), "carWindow");
+    EXPECT_EQ(again->getParent()->getName(), "carWindow");
     EXPECT_EQ(driver->findAll("carDrawing").size(), 1u);
+    // The same size and place as built, so the card's window shows all of it.
+    EXPECT_FLOAT_EQ(again->getScale(), 0.8f);
+    const Rect now = sceneBounds(again);
+    EXPECT_NEAR(now.getMinX(), built.getMinX(), 0.5f);
+    EXPECT_NEAR(now.getMaxX(), built.getMaxX(), 0.5f);
+    EXPECT_NEAR(now.getMinY(), built.getMinY(), 0.5f);
+    EXPECT_NEAR(now.getMaxY(), built.getMaxY(), 0.5f);
 }
 
 TEST_F(StartGameTest, TheBackKeyEndsTheGame) {

@@ -112,6 +112,35 @@ TEST_F(AllowancesTest, DeadlinesPastThe2038BoundaryStayRight) {
     EXPECT_TRUE(GameData::canPlayVedio());
 }
 
+// A clock out of all reason (a device set to anything) and deadlines of any value: nothing
+// wraps, a restart always makes the allowance wait, and the countdown to a deadline not yet
+// due is never negative.
+TEST_F(AllowancesTest, AnyClockAndAnyStoredDeadlineKeepTheirMeaning) {
+    const int64_t clocks[] = {INT64_MAX, INT64_MAX - 1000, GameData::kLatestTime, -1, INT64_MIN};
+    const int64_t deadlines[] = {INT64_MAX, INT64_MIN, INT64_MIN + 1, -1, GameData::kLatestTime + 1};
+    for (int64_t clock : clocks) {
+        SCOPED_TRACE(clock);
+        g_now = clock;
+        EXPECT_GE(GameData::now(), 0);
+        EXPECT_LE(GameData::now(), GameData::kLatestTime);
+        for (const Allowance& a : kAllowances) {
+            SCOPED_TRACE(a.key);
+            a.update();
+            EXPECT_FALSE(a.can());
+            EXPECT_EQ(store().getLargeIntForKey(a.key), GameData::now() + a.period);
+        }
+        for (int64_t deadline : deadlines) {
+            SCOPED_TRACE(deadline);
+            store().setLargeIntForKey("login24Time", deadline);
+            if (GameData::canTurnTableFree()) {
+                EXPECT_LE(deadline, GameData::now());
+            } else {
+                EXPECT_GE(GameData::getTurnTableFreeTime() - GameData::now(), 0);
+            }
+        }
+    }
+}
+
 TEST_F(AllowancesTest, DeadlinesWrittenAs32BitReadUnchanged) {
     store().setIntegerForKey("login24Time", 1700000500);
     store().setIntegerForKey("login05Time", INT32_MAX);

@@ -21,6 +21,7 @@ final class AdNetwork {
     static final long LOAD_DELAY_MS = 2000;
     static final long SHOW_DELAY_MS = 1500;
     static final long FOLLOW_UP_MS = 100;
+    static final long DELIVERY_WAIT_MS = 5000;
 
     private static String profile = setting("garage.shell.profile", "GARAGE_SHELL_PROFILE", "fill");
     private static double timeScale = parseScale(setting("garage.shell.timescale", "GARAGE_SHELL_TIMESCALE", "1"));
@@ -30,6 +31,8 @@ final class AdNetwork {
     private static boolean videoLoading, videoLoaded, videoShowing;
     private static final List<String> log = new ArrayList<>();
     private static final int LOG_LIMIT = 500;
+    private static final List<String> calls = new ArrayList<>();
+    private static final int CALLS_LIMIT = 2000;
 
     private AdNetwork() {}
 
@@ -71,10 +74,24 @@ final class AdNetwork {
 
     static synchronized String log() { return String.join("\n", log); }
 
+    /** A call the game made to the shell, as "Class.method(args)": noted, and kept for takeCalls(). */
+    static synchronized void call(String line) {
+        calls.add(line);
+        if (calls.size() > CALLS_LIMIT) calls.remove(0);
+        note(line);
+    }
+
+    /** The calls since the last takeCalls(), one a line, oldest first; the list starts anew. */
+    static synchronized String takeCalls() {
+        String all = String.join("\n", calls);
+        calls.clear();
+        return all;
+    }
+
     static synchronized void clearLog() { log.clear(); }
 
-    /** Runs `report` on a new daemon thread after `delayMs` (scaled). */
-    static synchronized void later(long delayMs, String name, Runnable report) {
+    /** Runs `report` on a new daemon thread after `delayMs` (scaled); the thread, started. */
+    static synchronized Thread later(long delayMs, String name, Runnable report) {
         long ms = Math.round(delayMs * timeScale);
         Thread t = new Thread(() -> {
             try {
@@ -88,6 +105,7 @@ final class AdNetwork {
         }, "shell-" + name);
         t.setDaemon(true);
         t.start();
+        return t;
     }
 
     private static boolean fills() { return !profile.equals("nofill"); }
@@ -237,7 +255,12 @@ final class AdNetwork {
         });
     }
 
-    /** Sends one report now, from a thread of its own. False for an unknown kind. */
+    /**
+     * Sends one report now, from a thread of its own, and returns once that thread has
+     * delivered it (the game then takes it up on its main thread, in its next frame), so
+     * that whoever asked knows it has arrived however fast frames run. False for an unknown
+     * kind.
+     */
     static boolean report(String kind) {
         Runnable r;
         switch (kind) {
@@ -260,7 +283,12 @@ final class AdNetwork {
                 if (ended && manual()) requestVideo();
             }
         }
-        later(0, kind, r);
+        Thread delivery = later(0, kind, r);
+        try {
+            delivery.join(DELIVERY_WAIT_MS);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
         return true;
     }
 }

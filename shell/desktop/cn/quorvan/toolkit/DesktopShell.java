@@ -17,7 +17,7 @@ public final class DesktopShell {
 
     /**
      * Sends a report now from a thread of its own: "banner", "closed", "viewed", "clicked",
-     * "canceled" or "loaded". False for an unknown kind.
+     * "canceled" or "loaded"; returns once it has been delivered. False for an unknown kind.
      */
     public static boolean report(String kind) { return AdNetwork.report(kind); }
 
@@ -25,6 +25,14 @@ public final class DesktopShell {
     public static String log() { return AdNetwork.log(); }
 
     public static void clearLog() { AdNetwork.clearLog(); }
+
+    /**
+     * The calls the game made to the shell since the last takeCalls(), one a line
+     * ("FunctionLibrary.setBannerVisible(false)", "RewardedAdsLibrary.requestAds()"), oldest
+     * first. Every method that asks the shell to do something counts; the questions the game
+     * asks (is an ad loaded, the banner's height, device facts) do not.
+     */
+    public static String takeCalls() { return AdNetwork.takeCalls(); }
 
     public static String bannerState() { return AdNetwork.bannerState(); }
 }

@@ -17,85 +17,91 @@ public final class FunctionLibrary {
     // --- ads
 
     public static void startLoadAds() {
-        AdNetwork.note("startLoadAds");
+        AdNetwork.call("FunctionLibrary.startLoadAds()");
         AdNetwork.startBanner();
         AdNetwork.requestFull();
     }
 
     public static void doRequestFullAd() {
-        AdNetwork.note("doRequestFullAd");
+        AdNetwork.call("FunctionLibrary.doRequestFullAd()");
         AdNetwork.requestFull();
     }
 
     public static boolean isFullAdFinished() { return AdNetwork.fullLoaded(); }
 
     public static void doShowFullAd(boolean show) {
-        AdNetwork.note("doShowFullAd(" + show + ")");
+        AdNetwork.call("FunctionLibrary.doShowFullAd(" + show + ")");
         AdNetwork.showFull();
     }
 
-    public static void setBannerVisible(boolean visible) { AdNetwork.setBannerVisible(visible); }
+    public static void setBannerVisible(boolean visible) {
+        AdNetwork.call("FunctionLibrary.setBannerVisible(" + visible + ")");
+        AdNetwork.setBannerVisible(visible);
+    }
 
-    public static void setBannerIsTop(boolean top) { AdNetwork.setBannerTop(top); }
+    public static void setBannerIsTop(boolean top) {
+        AdNetwork.call("FunctionLibrary.setBannerIsTop(" + top + ")");
+        AdNetwork.setBannerTop(top);
+    }
 
-    public static void setHalfBannerAdVisiable(boolean visible) { AdNetwork.note("setHalfBannerAdVisiable(" + visible + ")"); }
+    public static void setHalfBannerAdVisiable(boolean visible) { AdNetwork.call("FunctionLibrary.setHalfBannerAdVisiable(" + visible + ")"); }
 
     public static float getBannerHeight() { return AdNetwork.bannerHeight(); }
 
-    public static void setHorizontalAlignment(int alignment) { AdNetwork.note("setHorizontalAlignment(" + alignment + ")"); }
+    public static void setHorizontalAlignment(int alignment) { AdNetwork.call("FunctionLibrary.setHorizontalAlignment(" + alignment + ")"); }
 
-    public static void showAppWall() { AdNetwork.note("showAppWall"); }
+    public static void showAppWall() { AdNetwork.call("FunctionLibrary.showAppWall()"); }
 
     public static boolean canShowVedioAd() { return AdNetwork.videoLoaded(); }
 
     public static void doShowVedioAd() {
-        AdNetwork.note("doShowVedioAd");
+        AdNetwork.call("FunctionLibrary.doShowVedioAd()");
         AdNetwork.showVideo();
     }
 
     // --- analytics
 
-    public static void doEventByName(String name) { AdNetwork.note("doEventByName(" + name + ")"); }
+    public static void doEventByName(String name) { AdNetwork.call("FunctionLibrary.doEventByName(" + name + ")"); }
 
-    public static void doEventVaule(String name, int value) { AdNetwork.note("doEventVaule(" + name + "," + value + ")"); }
+    public static void doEventVaule(String name, int value) { AdNetwork.call("FunctionLibrary.doEventVaule(" + name + "," + value + ")"); }
 
-    public static void doEventPageStart(String name) { AdNetwork.note("doEventPageStart(" + name + ")"); }
+    public static void doEventPageStart(String name) { AdNetwork.call("FunctionLibrary.doEventPageStart(" + name + ")"); }
 
-    public static void doEventPageEnd(String name) { AdNetwork.note("doEventPageEnd(" + name + ")"); }
+    public static void doEventPageEnd(String name) { AdNetwork.call("FunctionLibrary.doEventPageEnd(" + name + ")"); }
 
-    public static void setPlayerLevel(int level) { AdNetwork.note("setPlayerLevel(" + level + ")"); }
+    public static void setPlayerLevel(int level) { AdNetwork.call("FunctionLibrary.setPlayerLevel(" + level + ")"); }
 
     // --- links, sharing, dialogs
 
-    public static void doRate() { AdNetwork.note("doRate"); }
+    public static void doRate() { AdNetwork.call("FunctionLibrary.doRate()"); }
 
-    public static void doOpenStoreUrl(String url) { AdNetwork.note("doOpenStoreUrl(" + url + ")"); }
+    public static void doOpenStoreUrl(String url) { AdNetwork.call("FunctionLibrary.doOpenStoreUrl(" + url + ")"); }
 
-    public static void doOpenStoreUrlForTavrello(String url) { AdNetwork.note("doOpenStoreUrlForTavrello(" + url + ")"); }
+    public static void doOpenStoreUrlForTavrello(String url) { AdNetwork.call("FunctionLibrary.doOpenStoreUrlForTavrello(" + url + ")"); }
 
-    public static void doListDeveloperApps(String name) { AdNetwork.note("doListDeveloperApps(" + name + ")"); }
+    public static void doListDeveloperApps(String name) { AdNetwork.call("FunctionLibrary.doListDeveloperApps(" + name + ")"); }
 
-    public static void doSendEmail() { AdNetwork.note("doSendEmail"); }
+    public static void doSendEmail() { AdNetwork.call("FunctionLibrary.doSendEmail()"); }
 
-    public static void openWebUrl(String url) { AdNetwork.note("openWebUrl(" + url + ")"); }
+    public static void openWebUrl(String url) { AdNetwork.call("FunctionLibrary.openWebUrl(" + url + ")"); }
 
-    public static void alert(String text) { AdNetwork.note("alert(" + text + ")"); }
+    public static void alert(String text) { AdNetwork.call("FunctionLibrary.alert(" + text + ")"); }
 
-    public static void doShareImage(String a, String b, String c) { AdNetwork.note("doShareImage(" + a + "," + b + "," + c + ")"); }
+    public static void doShareImage(String a, String b, String c) { AdNetwork.call("FunctionLibrary.doShareImage(" + a + "," + b + "," + c + ")"); }
 
     /** The desktop has no photo album: nothing is copied. */
     public static boolean copyToPhoto(String path, String name) {
-        AdNetwork.note("copyToPhoto(" + path + "," + name + ")");
+        AdNetwork.call("FunctionLibrary.copyToPhoto(" + path + "," + name + ")");
         return false;
     }
 
     // --- vibration
 
-    public static void doShake(int ms) { AdNetwork.note("doShake(" + ms + ")"); }
+    public static void doShake(int ms) { AdNetwork.call("FunctionLibrary.doShake(" + ms + ")"); }
 
-    public static void vibrate(int ms) { AdNetwork.note("vibrate(" + ms + ")"); }
+    public static void vibrate(int ms) { AdNetwork.call("FunctionLibrary.vibrate(" + ms + ")"); }
 
-    public static void cancelVibrate() { AdNetwork.note("cancelVibrate"); }
+    public static void cancelVibrate() { AdNetwork.call("FunctionLibrary.cancelVibrate()"); }
 
     // --- device facts
 

@@ -13,19 +13,19 @@ public final class RewardedAdsLibrary {
     public static native void onNativeRewardedAdLoaded();
 
     public static void startLoadAds() {
-        AdNetwork.note("RewardedAdsLibrary.startLoadAds");
+        AdNetwork.call("RewardedAdsLibrary.startLoadAds()");
         AdNetwork.requestVideo();
     }
 
     public static void requestAds() {
-        AdNetwork.note("requestAds");
+        AdNetwork.call("RewardedAdsLibrary.requestAds()");
         AdNetwork.requestVideo();
     }
 
     public static boolean isRewardedAdLoaded() { return AdNetwork.videoLoaded(); }
 
     public static void showReardedAd() {
-        AdNetwork.note("showReardedAd");
+        AdNetwork.call("RewardedAdsLibrary.showReardedAd()");
         AdNetwork.showVideo();
     }
 }
