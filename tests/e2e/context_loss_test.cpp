@@ -73,17 +73,18 @@ TEST(ContextLossEndToEnd, EveryScenePicturesTheSameAfterALossAtTheSameSceneTime)
     runner.send("wait 1");
     ASSERT_EQ(runner.send("get homePageNum"), "ok 2");
     samePictureAcrossALoss(runner, dir, "garage repair station");
-    // The catalog's paint: its purchase dialog, then bought (the car is painted anew).
-    ASSERT_TRUE(ok(runner.send("tap-frame decoration11.png")));
-    runner.send("frames 2");
-    samePictureAcrossALoss(runner, dir, "purchase dialog");
-    ASSERT_TRUE(ok(runner.send("tap-frame goumai_3.png")));
-    runner.send("wait 0.5");
     for (int station = 3; station <= 4; ++station) {
         runner.send("tap 1195 85");  // on to the next station
         runner.send("wait 2");
         ASSERT_EQ(runner.send("get homePageNum"), "ok " + std::to_string(station));
         samePictureAcrossALoss(runner, dir, station == 3 ? "garage wash bay" : "garage fuel pump");
+        if (station != 3) continue;
+        // The catalog's paint: its purchase dialog, then bought (the car is painted anew).
+        ASSERT_TRUE(ok(runner.send("tap-frame decoration11.png")));
+        runner.send("frames 2");
+        samePictureAcrossALoss(runner, dir, "purchase dialog");
+        ASSERT_TRUE(ok(runner.send("tap-frame goumai_3.png")));
+        runner.send("wait 0.5");
     }
 
     runner.send("tap 1195 85");
