@@ -27,10 +27,14 @@ std::string fileBytes(const std::string& path) {
 }
 
 // A screenshot, "context lose", a screenshot: the two files are the same PNG, so the same
-// pixels (one encoder, the same rows). Prints the loss's figures for the scene.
+// pixels (one encoder, the same rows). Prints the loss's figures for the scene (under the
+// tests, where Mesa's shader cache is off, they include the driver compiling its shaders
+// again for the new context).
 void samePictureAcrossALoss(RunnerProcess& runner, const std::string& dir, const std::string& scene) {
     SCOPED_TRACE(scene);
-    const std::string before = dir + scene + " before.png", after = dir + scene + " after.png";
+    std::string name = scene;
+    for (char& c : name) c = c == ' ' ? '-' : c;
+    const std::string before = dir + name + "-before.png", after = dir + name + "-after.png";
     ASSERT_TRUE(ok(runner.send("screenshot " + before)));
     const std::string loss = runner.send("context lose");
     ASSERT_EQ(loss.rfind("ok context lose ms=", 0), 0u) << loss;
