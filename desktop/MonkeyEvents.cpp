@@ -24,6 +24,12 @@ std::string MonkeyEvents::point() {
 
 MonkeyEvent MonkeyEvents::next() {
     MonkeyEvent e;
+    if (m_contextLoss && between(0, 4) == 0) {
+        const int gap = between(1, 8);
+        e.label = "context lose +" + std::to_string(gap);
+        e.lines = {"context lose", "frames " + std::to_string(gap)};
+        return e;
+    }
     // While in the background only what can reach a paused app comes: ad reports (the
     // shell's threads keep running), time, and the way back to the foreground.
     const int roll = between(0, 99);

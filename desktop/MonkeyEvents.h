@@ -28,6 +28,9 @@ public:
 
     explicit MonkeyEvents(uint64_t seed);
     MonkeyEvent next();
+    /// With `on`, one event in five is "context lose" (in the foreground or the
+    /// background); off (the default) leaves the sequence of a seed as it was.
+    void setContextLoss(bool on) { m_contextLoss = on; }
     bool inBackground() const { return m_background; }
 
 private:
@@ -35,6 +38,7 @@ private:
     std::string point();
     std::mt19937_64 m_random;
     bool m_background = false;  // a "background" was sent and no "foreground" yet
+    bool m_contextLoss = false;
 };
 
 }  // namespace garage_desktop

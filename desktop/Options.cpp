@@ -42,6 +42,11 @@ const char* usageText() {
            "                        broken invariant stops it with the seed, the event number\n"
            "                        and the last 50 events on standard error, exit code 1\n"
            "  --monkey-fault-at K   the monkey's self-test: stores coins of -1 before event K\n"
+           "  --lose-context        every \"background\" also destroys the GL context (and the\n"
+           "                        window's surface) and makes a new one, as a phone may; the\n"
+           "                        next frame makes every GL object again. With --monkey, the\n"
+           "                        monkey draws (headless, --size or 160x90) and its events\n"
+           "                        include \"context lose\"\n"
            "  --size WxH            window frame size\n"
            "  --title TEXT          window title\n";
 }
@@ -103,6 +108,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
         else if (a == "--startup-report") o.startupReport = true;
         else if (a == "--no-draw") o.noDraw = true;
+        else if (a == "--lose-context") o.loseContext = true;
         else if (a == "--title") { if (!value(o.title)) return false; }
         else if (a == "--help" || a == "-h") o.help = true;
         else { error = "unknown option " + a; return false; }

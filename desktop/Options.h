@@ -26,6 +26,7 @@ struct Options {
     std::string title;
     long long monkeyEvents = 0;    ///< headless: this many random events, the invariants after each
     long long monkeyFaultAt = 0;   ///< the monkey's self-test: an out-of-range value before this event
+    bool loseContext = false;      ///< every protocol "background" also loses the GL context
     bool help = false;
 };
 

@@ -237,6 +237,33 @@ void drawFrame(float dt, Automation* automation) {
     }
 }
 
+// The GL contexts lost so far (the monkey's summary counts them).
+long long g_contextLosses = 0;
+
+// Loses the view's GL context (see GLView::loseContext); with `drawAgain` the last frame is
+// drawn again at once and the figures of "context lose" come back, else "". `error` is set
+// when the view has no context to lose.
+std::string loseViewContext(bool drawAgain, std::string& error) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    GLRenderer* renderer = nullptr;
+    if (auto* headless = dynamic_cast<HeadlessGLView*>(view)) renderer = headless->getRenderer();
+    else if (auto* window = dynamic_cast<SdlWindowGLView*>(view)) renderer = window->getRenderer();
+    const auto start = std::chrono::steady_clock::now();
+    if (!renderer || !view->loseContext(drawAgain)) {
+        error = "no GL context to lose";
+        return "";
+    }
+    ++g_contextLosses;
+    if (!drawAgain) return "";
+    renderer->finish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const GLRenderer::ContextRestore& r = renderer->getLastRestore();
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "ms=%.1f objects_ms=%.1f textures=%zu read=%zu made=%zu kept=%zu", ms,
+                  r.seconds * 1e3, r.textures, r.readAgain, r.madeAgain, r.kept);
+    return figures;
+}
+
 // One headless frame. Headless frames run faster than the clock on the wall, while the
 // texture loader works in real time; so first it finishes what it was asked for (its
 // completions run in the frame, as on a machine fast enough to load within one). Scene
@@ -309,12 +336,17 @@ void shutDown() {
 
 // Starts the game again; as at the first start, the game makes its own view, a logic-only
 // one (see main). False when it cannot start.
+// The frame size of the views a monkey that draws keeps (0 by 0: the game's own).
+Size g_monkeyFrame;
+
 bool launchAgain() {
     garage_native_init(nullptr, nullptr);
     Application* app = Application::getInstance();
     if (!app) return false;
     app->initGLContextAttrs();
-    return app->applicationDidFinishLaunching();
+    if (!app->applicationDidFinishLaunching()) return false;
+    if (g_monkeyFrame.width > 0) Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
+    return true;
 }
 
 // The back key ended the app: it goes as at the end of a run, and with it every sprite
@@ -387,6 +419,7 @@ int runMonkey(const Options& opt, Automation& automation) {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     MonkeyEvents events(opt.seed);
+    events.setContextLoss(opt.loseContext);
     SceneWatch watch;
     EventHistory history;
     long long restarts = 0;
@@ -450,8 +483,9 @@ int runMonkey(const Options& opt, Automation& automation) {
     }
     const double seconds = std::chrono::duration<double>(clock::now() - start).count();
     char summary[200];
-    std::snprintf(summary, sizeof summary, "%lld events%s, seed %llu: every invariant held; %lld restarts; %.1f s, %.0f events/s",
-                  done, done < opt.monkeyEvents ? " (stopped by a signal)" : "", opt.seed, restarts, seconds,
+    std::snprintf(summary, sizeof summary,
+                  "%lld events%s, seed %llu: every invariant held; %lld restarts; %lld context losses; %.1f s, %.0f events/s",
+                  done, done < opt.monkeyEvents ? " (stopped by a signal)" : "", opt.seed, restarts, g_contextLosses, seconds,
                   seconds > 0 ? done / seconds : 0.0);
     monkeyReport(summary);
     std::string seen = "events per scene:";
@@ -581,7 +615,13 @@ int main(int argc, char** argv) {
 
     // The surface: headless draws offscreen at 1280 by 720 (or --size); a window is made
     // when the game asks for its view, with the game's title and size unless given.
-    if (monkey) {
+    if (monkey && opt.loseContext) {
+        // A context to lose: the game's views draw headless, small, so events still run fast.
+        g_monkeyFrame = opt.width ? Size(float(opt.width), float(opt.height)) : Size(160.f, 90.f);
+        GLView::setFactory([](const std::string&, const Rect&) -> GLView* {
+            return HeadlessGLView::create(int(g_monkeyFrame.width), int(g_monkeyFrame.height));
+        });
+    } else if (monkey) {
         // The monkey soaks the game's logic: the game makes its own view, which draws
         // nothing (every frame still builds its render queue), so events run fast.
     } else if (headless) {
@@ -624,7 +664,12 @@ int main(int argc, char** argv) {
     };
     // The application is looked up at each use: the monkey starts the game again after the
     // back key has ended it, with a new application.
-    hooks.background = [] { Application::getInstance()->enterBackground(); };
+    hooks.background = [lose = opt.loseContext] {
+        Application::getInstance()->enterBackground();
+        std::string error;
+        if (lose) loseViewContext(false, error);  // as a phone may: the context goes in the background
+    };
+    hooks.loseContext = [](std::string& error) { return loseViewContext(true, error); };
     hooks.foreground = [] { Application::getInstance()->enterForeground(); };
     hooks.get = [](const std::string& key) { return storeGet(key); };
     hooks.set = [](const std::string& key, const std::string& value) { return storeSet(key, value); };
@@ -647,6 +692,7 @@ int main(int argc, char** argv) {
     // line wins over it, in a window as headless.
     if (opt.width && opt.height)
         if (GLView* view = d->getOpenGLView()) view->setFrameSize(float(opt.width), float(opt.height));
+    if (g_monkeyFrame.width > 0) d->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
     if (monkey) {
         exitCode = runMonkey(opt, automation);
     } else if (opt.startupReport) {
