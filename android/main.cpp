@@ -6,6 +6,8 @@
 #include "app/AppDelegate.h"
 #include "platform/JavaBridge.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 #include "engine/platform/JniHost.h"
 
 namespace {
@@ -23,6 +25,20 @@ void garage_native_init(void* env, void* /*activity*/) {
 }
 
 void garage_native_shutdown() { s_delegate.reset(); }
+
+void garage_native_surface_created() {
+    if (!s_delegate || !engine::Director::hasInstance()) return;
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
+        ENGINE_LOG_INFO("main", "new GL context: every GL object is made again");
+        view->contextRecreated();
+    }
+}
+
+void garage_native_surface_changed(int width, int height) {
+    if (!s_delegate || width <= 0 || height <= 0 || !engine::Director::hasInstance()) return;
+    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView())
+        view->setFrameSize(float(width), float(height));
+}
 }
 
 // Called by the VM when Java loads the library (System.loadLibrary), on that Java thread:

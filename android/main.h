@@ -16,4 +16,15 @@ void garage_native_init(void* env, void* activity);
 /// Destroys the delegate (tests; otherwise it lives until the process ends). The delegate
 /// itself is engine::Application::getInstance().
 void garage_native_shutdown();
+
+/// The glue's GLSurfaceView.Renderer.onSurfaceCreated after the first: the EGL context is new
+/// and the old one gone with every GL object in it. Called on the GL thread with the new
+/// context current; the view's renderer forgets the dead objects and makes them all again
+/// before the next frame draws (a report for a context that kept them changes nothing).
+/// Before garage_native_init (the first surface) it does nothing.
+void garage_native_surface_created();
+
+/// The glue's onSurfaceChanged: the surface is `width` by `height` pixels; the view's frame
+/// and the design area's place in it follow. Sizes of 0 or less are ignored.
+void garage_native_surface_changed(int width, int height);
 }

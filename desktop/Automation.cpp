@@ -480,6 +480,14 @@ std::string Automation::run(const std::string& verb, std::istringstream& in) {
         if (!what.empty()) return "error stats takes nothing or reset";
         return "ok " + m_stats.summary();
     }
+    if (verb == "context") {
+        if (restOfLine(in) != "lose") return "error context takes lose";
+        if (!m_hooks.loseContext) return "error no GL context";
+        std::string error;
+        const std::string figures = m_hooks.loseContext(error);
+        if (!error.empty()) return "error " + error;
+        return "ok context lose " + figures;
+    }
     if (verb == "background" || verb == "foreground") {
         auto& hook = verb == "background" ? m_hooks.background : m_hooks.foreground;
         if (!hook) return "error no application";

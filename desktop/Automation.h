@@ -36,6 +36,15 @@
 //        showing the picture NAME): "ok N | pos=X,Y size=WxH visible=0|1 opacity=O | ...",
 //        with " hidden=clipped" or " hidden=offscreen" after visible=1 for a node the
 //        player cannot see all the same
+//   context lose                                           destroys the GL context (in a
+//        window, the window too) and makes a new one, as a phone does in the background;
+//        the last frame is drawn again at once, so the picture stays that of the same scene
+//        time; answers "ok context lose ms=T objects_ms=O textures=N read=R made=M kept=K":
+//        the wall time from the loss to the frame drawn again (the GPU done with it), of it
+//        the making of the GL objects, and the textures uploaded again (R read again from
+//        their files, M made again by their sources, K from pixels kept). With the runner's
+//        --lose-context, every "background" loses the context too (and the first frame
+//        after "foreground" makes the objects again)
 //   get KEY | set KEY VALUE | unset KEY | background | foreground
 //        get answers the stored value, or for a key never written the default the game
 //        reads for it ("error no value for KEY" only for a key the game gives no default);
@@ -102,14 +111,16 @@
 //
 // The runner's monkey (--monkey N --seed S, see the usage text) sends its random events as
 // these same lines (tap, press, frames, release, drag, key back, background, foreground,
-// ads ...); a report of a broken invariant lists them as the monkey labels them, with
-// "tap-visible K" resolved to the tap it made.
+// ads ..., and with --lose-context, context lose); a report of a broken invariant lists
+// them as the monkey labels them, with "tap-visible K" resolved to the tap it made.
 //
 // A command may need frames to pass (tap, wait, frames, drag). begin() starts it and
 // returns the answer at once when none are needed; otherwise the runner draws frames and
 // calls afterFrame() after each until it returns the answer. Headless, the runner draws
-// them at once; in a window, they pass in real time. The frames of a command are made one
-// at a time, so a long command costs no memory.
+// them at once (each frame first waits for the texture loader to finish what it was asked
+// for, so scene time never outruns the loading of pictures, however fast frames are drawn);
+// in a window, they pass in real time. The frames of a command are made one at a time, so
+// a long command costs no memory.
 #pragma once
 
 #include <functional>
@@ -127,6 +138,9 @@ struct AutomationHooks {
     std::function<std::string(const std::string& file)> screenshot;  ///< "" or an error
     std::function<void()> background;
     std::function<void()> foreground;
+    /// Loses the GL context and draws the last frame again: the answer's figures, or "" with
+    /// `error` set.
+    std::function<std::string(std::string& error)> loseContext;
     std::function<std::optional<std::string>(const std::string& key)> get;
     std::function<std::string(const std::string& key, const std::string& value)> set;  ///< "" or an error
     std::function<std::string(const std::string& key)> unset;                            ///< "" or an error

@@ -108,6 +108,15 @@ MonkeyEvent MonkeyEvents::shared(int roll) {
     return e;
 }
 
+bool MonkeyEvents::contextLoss(MonkeyEvent& e) {
+    if (!m_contextLoss || between(0, 4) != 0) return false;
+    const int gap = between(1, 8);
+    e = MonkeyEvent();
+    e.label = "context lose +" + std::to_string(gap);
+    e.lines = {"context lose", "frames " + std::to_string(gap)};
+    return true;
+}
+
 MonkeyEvent MonkeyEvents::next(const std::string& area) {
     MonkeyEvent e;
     const int roll = between(0, 99);

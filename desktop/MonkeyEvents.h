@@ -43,6 +43,12 @@ public:
     /// scene's layer class, ":N" for a garage station, ":results", "LuckyLayer" for the wheel).
     MonkeyEvent next(const std::string& area);
     bool inBackground() const { return m_background; }
+    /// With `on`, contextLoss() makes one event in five a "context lose" (in the foreground
+    /// or the background); off (the default) leaves the sequence of a seed as it was.
+    void setContextLoss(bool on) { m_contextLoss = on; }
+    /// Asked before each event (in place of next() or of a step of the way): whether it is a
+    /// context loss, and if so the event.
+    bool contextLoss(MonkeyEvent& e);
     /// A restart brings the app to the foreground.
     void restarted() { m_background = false; }
 
@@ -57,6 +63,7 @@ private:
     MonkeyEvent shared(int roll);  // the kinds every area has
     std::mt19937_64 m_random;
     bool m_background = false;  // a "background" was sent and no "foreground" yet
+    bool m_contextLoss = false;
 };
 
 }  // namespace garage_desktop

@@ -188,6 +188,7 @@ struct RunState {
     std::map<std::string, long long> areas, scenes;
     std::map<std::string, long> levels;  // SceneWatch's
     long long changed = 0, restarts = 0, ended = 0, kills = 0, launchKills = 0, reinstalls = 0, idleWaits = 0;
+    long long contextLosses = 0;  // in the processes before this one
     double seconds = 0;
     std::vector<std::string> history;
     // the episode
@@ -225,6 +226,7 @@ struct RunState {
         line("launchKills", launchKills);
         line("reinstalls", reinstalls);
         line("idleWaits", idleWaits);
+        line("contextLosses", contextLosses);
         line("seconds", seconds);
         for (const std::string& h : history) line("history", h);
         line("target", target);
@@ -269,6 +271,7 @@ struct RunState {
             else if (key == "launchKills") launchKills = number();
             else if (key == "reinstalls") reinstalls = number();
             else if (key == "idleWaits") idleWaits = number();
+            else if (key == "contextLosses") contextLosses = number();
             else if (key == "seconds") seconds = std::atof(value.c_str());
             else if (key == "history") history.push_back(value);
             else if (key == "target") target = value;
@@ -300,7 +303,9 @@ class Monkey {
 public:
     Monkey(const Options& opt, Automation& automation, const MonkeyHost& host)
         : m_opt(opt), m_automation(automation), m_host(host), m_events(opt.seed),
-          m_plan(opt.seed * 0x9E3779B97F4A7C15ULL + 1), m_rules(gameInputRules()), m_prices(gamePrices()) {}
+          m_plan(opt.seed * 0x9E3779B97F4A7C15ULL + 1), m_rules(gameInputRules()), m_prices(gamePrices()) {
+        m_events.setContextLoss(opt.loseContext);
+    }
 
     int run(const std::string& resume);
 
@@ -435,6 +440,7 @@ void Monkey::killNow(const std::string& how) {
     m_st.plan = plan.str();
     ++m_st.kills;
     if (m_killWhere == "launch") ++m_st.launchKills;
+    if (m_host.contextLosses) m_st.contextLosses += m_host.contextLosses();
     m_st.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     std::fflush(stderr);
     killMe(m_st.serialize());
@@ -463,7 +469,9 @@ bool Monkey::launch() {
     Application* app = Application::getInstance();
     if (!app) return false;
     app->initGLContextAttrs();
-    return app->applicationDidFinishLaunching();
+    if (!app->applicationDidFinishLaunching()) return false;
+    if (m_host.launched) m_host.launched();
+    return true;
 }
 
 // Frames until the showroom is up (every launch reaches it), at most 30 s.
@@ -759,9 +767,12 @@ void Monkey::summary(long long done, double seconds) {
     char line[400];
     std::snprintf(line, sizeof line,
                   "%lld events%s, seed %llu: every invariant held; %lld restarts (%lld after the app ended itself, "
-                  "%lld kills, %lld of them in a launch; %lld with the data cleared); %.1f s, %.0f events/s",
+                  "%lld kills, %lld of them in a launch; %lld with the data cleared); %lld context losses; %.1f s, "
+                  "%.0f events/s",
                   done, done < m_opt.monkeyEvents ? " (stopped by a signal)" : "", m_opt.seed, m_st.restarts + m_st.kills,
-                  m_st.ended, m_st.kills, m_st.launchKills, m_st.reinstalls, seconds, seconds > 0 ? done / seconds : 0.0);
+                  m_st.ended, m_st.kills, m_st.launchKills, m_st.reinstalls,
+                  m_st.contextLosses + (m_host.contextLosses ? m_host.contextLosses() : 0), seconds,
+                  seconds > 0 ? done / seconds : 0.0);
     report(line);
     std::string seen = "events per scene:";
     for (auto& [name, count] : m_st.scenes) seen += " " + name + "=" + std::to_string(count);
@@ -814,6 +825,9 @@ bool Monkey::plantFault(const std::string& area) {
 }
 
 MonkeyEvent Monkey::chooseEvent(const std::string& area, bool foreground, bool& onTheWay) {
+    onTheWay = false;
+    MonkeyEvent lost;
+    if (m_events.contextLoss(lost)) return lost;
     std::string nav;
     if (foreground) {
         m_st.offTarget = arrived(area, m_st.target) ? 0 : m_st.offTarget + 1;

@@ -30,6 +30,10 @@ struct MonkeyHost {
     std::function<void()> frame;
     /// Ends the game as at the end of a run (scene, game, record and store closed).
     std::function<void()> shutDown;
+    /// After each launch of the game (its view's frame size).
+    std::function<void()> launched;
+    /// The GL contexts this process has lost (--lose-context).
+    std::function<long long()> contextLosses;
 };
 
 /// Runs the soak from its start, or from where a killed process left it (`resume`, as

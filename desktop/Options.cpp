@@ -27,7 +27,8 @@ const char* usageText() {
            "                        manual (ads load at once, report only when told)\n"
            "  --driver              automation protocol on standard input and output\n"
            "  --script FILE         automation protocol commands from a file\n"
-           "  --screenshots DIR     headless: a screenshot of each scene it passes through\n"
+           "  --screenshots DIR     headless: a screenshot of each scene it passes through, once\n"
+           "                        settled, named after what it shows (NN-showroom.png ...)\n"
            "  --seconds S           headless run length without --driver/--script (default 8)\n"
            "  --startup-report      headless: print start-up timings, stop when the home page is full\n"
            "  --no-draw             headless: frames run the scenes' logic and actions but draw\n"
@@ -57,6 +58,11 @@ const char* usageText() {
            "                        layer that swallows every touch over the scene) or\n"
            "                        half-booking (a wash stage stored without its charge, then\n"
            "                        a kill)\n"
+           "  --lose-context        every \"background\" also destroys the GL context (and the\n"
+           "                        window's surface) and makes a new one, as a phone may; the\n"
+           "                        next frame makes every GL object again. With --monkey, the\n"
+           "                        monkey draws (headless, --size or 160x90) and its events\n"
+           "                        include \"context lose\"\n"
            "  --size WxH            window frame size\n"
            "  --title TEXT          window title\n";
 }
@@ -136,6 +142,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
         else if (a == "--startup-report") o.startupReport = true;
         else if (a == "--no-draw") o.noDraw = true;
+        else if (a == "--lose-context") o.loseContext = true;
         else if (a == "--title") { if (!value(o.title)) return false; }
         else if (a == "--help" || a == "-h") o.help = true;
         else { error = "unknown option " + a; return false; }

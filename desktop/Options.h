@@ -29,6 +29,7 @@ struct Options {
     std::string monkeyFault = "coins";  ///< what is planted: coins, stuck or half-booking
     int monkeyKills = 0;           ///< percent of the monkey's restarts that are a SIGKILL
     int monkeyIdleEvery = 20;      ///< the monkey's check that input is taken, every N events
+    bool loseContext = false;      ///< every protocol "background" also loses the GL context
     bool help = false;
 };
 

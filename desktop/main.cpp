@@ -18,6 +18,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/HomePage.h"
+#include "app/Loading.h"
 #include "progression/StartGame.h"
 #include "android/main.h"
 #include "desktop/Automation.h"
@@ -31,11 +32,16 @@
 #include "desktop/StoreAccess.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
+#include "engine/gfx/Image.h"
 #include "engine/gfx/ProgressTimer.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/SpriteFrameCache.h"
+#include "engine/gfx/TextureCache.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/platform/Application.h"
@@ -43,6 +49,8 @@
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SdlWindowGLView.h"
+#include "engine/testing/HeadlessDriver.h"
+#include "gui/wexUIHelpers.h"
 #include "record/GameData.h"
 
 using namespace engine;
@@ -83,36 +91,100 @@ void drawIfSkipped() {
     view->render(queue);
 }
 
-// Takes a screenshot of each scene the run passes through, at its first drawn frame (the
-// loading page lasts only a few), named by order and the scene's layer class.
+// Takes one screenshot of each scene a headless run passes through, once the scene has
+// settled: after kSettleFrames (the showroom's card has slid in, the garage's platform has
+// lit up; a race after kRaceSettleFrames, past its countdown), or, for a scene replaced
+// sooner (the home page hands over when its bar is full), its last frame. A scene gone
+// within kGlimpseFrames is passed over: the loading page of a fast machine and the garage
+// that hands every launch straight to the showroom, which shows only the home page's
+// pictures. Files are "NN-what.png", NN in order, what the scene shows ("home-page",
+// "showroom", "garage-repair-station", "race-selection", ...).
 class SceneShots {
 public:
+    static constexpr int kSettleFrames = 90;       // 1.5 s of frames at kHeadlessDt
+    static constexpr int kRaceSettleFrames = 300;  // 5 s: the countdown and GO take 4
+    static constexpr int kGlimpseFrames = 15;
+
     explicit SceneShots(std::string dir) : m_dir(std::move(dir)) {}
     void afterFrame() {
         if (m_dir.empty()) return;
-        Scene* s = Director::getInstance()->getRunningScene();
-        if (s != m_scene.get()) {
+        Director* d = Director::getInstance();
+        Scene* s = d->getRunningScene();
+        if (s != m_scene.get() || m_frames == 0) {
+            // This frame is the new scene's: the kept one was the old scene's last.
+            if (!m_taken && m_frames >= kGlimpseFrames) write(m_last, m_lastW, m_lastH, m_label);
             m_scene = s;
+            m_frames = 0;
             m_taken = false;
+            m_last.clear();
         }
         if (!s || m_taken) return;
+        ++m_frames;
+        m_label = label();
+        const bool race = m_label == "road-race" || m_label == "lane-run";
+        if (m_frames >= (race ? kRaceSettleFrames : kSettleFrames)) {
+            take(m_label);
+            m_taken = true;
+            m_last.clear();
+        } else if (GLView* view = d->getOpenGLView()) {
+            drawIfSkipped();
+            view->readPixels(m_last, m_lastW, m_lastH);
+        }
+    }
+    /// At the end of the run: the scene on screen, unless it has been taken or was a glimpse.
+    void finish() {
+        if (m_dir.empty() || m_taken || m_frames < kGlimpseFrames) return;
+        take(m_label);
         m_taken = true;
-        take(runningSceneName());
+    }
+
+private:
+    // What the running scene shows: its layer class's name in words, the garage with its
+    // station.
+    static std::string label() {
+        static const std::map<std::string, std::string> kNames = {
+            {"Loading", "loading"},          {"HomePage", "home-page"},   {"StartGame", "showroom"},
+            {"GameScene", "garage"},         {"ChooseClose", "race-selection"},
+            {"RoadRace", "road-race"},       {"GameTwo", "lane-run"}};
+        const std::string cls = runningSceneName();
+        auto it = kNames.find(cls);
+        std::string name = it != kNames.end() ? it->second : cls;
+        if (cls == "GameScene") {
+            static const char* const kStations[] = {"-repair-station", "-wash-bay", "-fuel-pump"};
+            const int station = GameData::getInstance()->getHomePageNum();
+            if (station >= 2 && station <= 4) name += kStations[station - 2];
+        }
+        return name;
+    }
+    std::string nextFile(const std::string& label) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d-", ++m_count);
+        return m_dir + "/" + number + label + ".png";
     }
     void take(const std::string& label) {
-        if (m_dir.empty()) return;
-        char name[64];
-        std::snprintf(name, sizeof name, "%02d-", ++m_count);
-        std::string file = m_dir + "/" + name + label + ".png";
+        const std::string file = nextFile(label);
         drawIfSkipped();
         if (saveScreenshot(Director::getInstance()->getOpenGLView(), file))
             ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
     }
+    void write(const std::vector<unsigned char>& rgba, int w, int h, const std::string& label) {
+        if (rgba.empty() || w <= 0 || h <= 0) return;
+        const std::string file = nextFile(label);
+        RefPtr<Image> image(new Image());
+        image->release();
+        if (image->initWithRawData(rgba.data(), w, h) && image->saveToFile(file))
+            ENGINE_LOG_INFO(kTag, "screenshot %s", file.c_str());
+        else
+            ENGINE_LOG_ERROR(kTag, "screenshot %s could not be written", file.c_str());
+    }
 
-private:
     std::string m_dir;
     WeakHandle<Scene> m_scene;
+    int m_frames = 0;  // frames the running scene has drawn
     bool m_taken = false;
+    std::string m_label;
+    std::vector<unsigned char> m_last;  // the running scene's last frame until it is taken
+    int m_lastW = 0, m_lastH = 0;
     int m_count = 0;
 };
 
@@ -164,6 +236,43 @@ void drawFrame(float dt, Automation* automation) {
     }
 }
 
+// The GL contexts lost so far (the monkey's summary counts them).
+long long g_contextLosses = 0;
+
+// Loses the view's GL context (see GLView::loseContext); with `drawAgain` the last frame is
+// drawn again at once and the figures of "context lose" come back, else "". `error` is set
+// when the view has no context to lose.
+std::string loseViewContext(bool drawAgain, std::string& error) {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    GLRenderer* renderer = nullptr;
+    if (auto* headless = dynamic_cast<HeadlessGLView*>(view)) renderer = headless->getRenderer();
+    else if (auto* window = dynamic_cast<SdlWindowGLView*>(view)) renderer = window->getRenderer();
+    const auto start = std::chrono::steady_clock::now();
+    if (!renderer || !view->loseContext(drawAgain)) {
+        error = "no GL context to lose";
+        return "";
+    }
+    ++g_contextLosses;
+    if (!drawAgain) return "";
+    renderer->finish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const GLRenderer::ContextRestore& r = renderer->getLastRestore();
+    char figures[160];
+    std::snprintf(figures, sizeof figures, "ms=%.1f objects_ms=%.1f textures=%zu read=%zu made=%zu kept=%zu", ms,
+                  r.seconds * 1e3, r.textures, r.readAgain, r.madeAgain, r.kept);
+    return figures;
+}
+
+// One headless frame. Headless frames run faster than the clock on the wall, while the
+// texture loader works in real time; so first it finishes what it was asked for (its
+// completions run in the frame, as on a machine fast enough to load within one). Scene
+// time then never outruns the loading: the same commands meet the same game, however fast
+// the frames are drawn.
+void headlessFrame(Automation* automation) {
+    TextureCache::getInstance()->waitForQuiescence();
+    drawFrame(kHeadlessDt, automation);
+}
+
 // The answer to a line the input refused as too long: its start only.
 std::string tooLongAnswer(const std::string& start) {
     return "error line too long (at most " + std::to_string(LineInput::kMaxLine) + " bytes): " + start + "...";
@@ -175,7 +284,7 @@ void runCommandHeadless(Automation& automation, const std::string& line, SceneSh
     std::optional<std::string> result = automation.begin(line);
     while (!result) {
         if (stopSignal()) return;
-        drawFrame(kHeadlessDt, &automation);
+        headlessFrame(&automation);
         shots.afterFrame();
         result = automation.afterFrame(kHeadlessDt);
     }
@@ -221,6 +330,9 @@ void shutDown() {
     GameData::destroyInstance();
     UserDefault::destroyInstance();
 }
+
+// The frame size of the views a monkey that draws keeps (0 by 0: the game's own).
+Size g_monkeyFrame;
 
 long long realtimeNs() {
     timespec ts;
@@ -350,7 +462,13 @@ int main(int argc, char** argv) {
 
     // The surface: headless draws offscreen at 1280 by 720 (or --size); a window is made
     // when the game asks for its view, with the game's title and size unless given.
-    if (monkey) {
+    if (monkey && opt.loseContext) {
+        // A context to lose: the game's views draw headless, small, so events still run fast.
+        g_monkeyFrame = opt.width ? Size(float(opt.width), float(opt.height)) : Size(160.f, 90.f);
+        GLView::setFactory([](const std::string&, const Rect&) -> GLView* {
+            return HeadlessGLView::create(int(g_monkeyFrame.width), int(g_monkeyFrame.height));
+        });
+    } else if (monkey) {
         // The monkey soaks the game's logic: the game makes its own view, which draws
         // nothing (every frame still builds its render queue), so events run fast.
     } else if (headless) {
@@ -393,7 +511,12 @@ int main(int argc, char** argv) {
     };
     // The application is looked up at each use: the monkey starts the game again after the
     // back key has ended it, with a new application.
-    hooks.background = [] { Application::getInstance()->enterBackground(); };
+    hooks.background = [lose = opt.loseContext] {
+        Application::getInstance()->enterBackground();
+        std::string error;
+        if (lose) loseViewContext(false, error);  // as a phone may: the context goes in the background
+    };
+    hooks.loseContext = [](std::string& error) { return loseViewContext(true, error); };
     hooks.foreground = [] { Application::getInstance()->enterForeground(); };
     hooks.get = [](const std::string& key) { return storeGet(key); };
     hooks.set = [](const std::string& key, const std::string& value) { return storeSet(key, value); };
@@ -416,10 +539,16 @@ int main(int argc, char** argv) {
     // line wins over it, in a window as headless.
     if (opt.width && opt.height)
         if (GLView* view = d->getOpenGLView()) view->setFrameSize(float(opt.width), float(opt.height));
+    if (g_monkeyFrame.width > 0) d->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
     if (monkey) {
         MonkeyHost host;
         host.frame = [&automation] { drawFrame(kHeadlessDt, &automation); };
         host.shutDown = shutDown;
+        host.launched = [] {
+            if (g_monkeyFrame.width > 0)
+                Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
+        };
+        host.contextLosses = [] { return g_contextLosses; };
         exitCode = runMonkey(opt, automation, host, monkeyResume);
     } else if (opt.startupReport) {
         reportStartup();
@@ -429,10 +558,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "garage: headless; screenshots go to %s\n", opt.screenshots.c_str());
         int frames = static_cast<int>(opt.seconds / kHeadlessDt);
         for (int i = 0; i < frames && !d->isEnding() && !stopSignal(); ++i) {
-            d->drawScene(kHeadlessDt);
+            headlessFrame(nullptr);
             shots.afterFrame();
         }
-        shots.take("last");
     } else if (!opt.script.empty()) {
         int fd = open(opt.script.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -489,6 +617,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    shots.finish();
     shutDown();
     if (int sig = stopSignal()) {
         ENGINE_LOG_INFO(kTag, "stopped by signal %d", sig);

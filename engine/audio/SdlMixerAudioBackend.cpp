@@ -3,6 +3,7 @@
 // becomes a no-op until end() lets the next call try again.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <map>
@@ -15,6 +16,39 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 32;
+
+// ALSA prints its own error lines on standard error when it cannot find a device (eight of
+// them without a sound card), before SDL returns the reason, which the warning below
+// carries. While the device is probed, ALSA's errors go to a handler that drops them; after
+// the probe ALSA's own handler is back. SDL loads the same library (by its soname), so the
+// handler set here is the one it uses; without ALSA there is nothing to quieten.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+AlsaSetErrorHandler alsaErrorHandlerSetter() {
+    static AlsaSetErrorHandler setter = [] {
+        void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);  // kept open for SDL's use
+        return lib ? reinterpret_cast<AlsaSetErrorHandler>(dlsym(lib, "snd_lib_error_set_handler")) : nullptr;
+    }();
+    return setter;
+}
+
+class QuietAlsa {
+public:
+    QuietAlsa() : m_set(alsaErrorHandlerSetter()) {
+        if (m_set) m_set(&dropAlsaError);
+    }
+    ~QuietAlsa() {
+        if (m_set) m_set(nullptr);  // ALSA's default handler
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    AlsaSetErrorHandler m_set;
+};
 
 class SdlMixerAudioBackend : public AudioBackend {
 public:
@@ -114,6 +148,7 @@ private:
         // SDL's own SIGINT/SIGTERM handlers would turn a stop into an event nobody may read;
         // what a signal does is the application's to decide.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        QuietAlsa quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             ENGINE_LOG_WARN("audio", "no audio device, sound is off: %s", SDL_GetError());
             m_failed = true;

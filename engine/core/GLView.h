@@ -78,6 +78,21 @@ public:
     virtual bool isOpenGLReady() const { return false; }
     virtual void end() {}
 
+    /// The platform's glue reports that the GL context this view draws with is new and the
+    /// one before it gone with everything in it (a phone's surface made again after the
+    /// background): every GL object is made again before the next frame draws. Called on the
+    /// drawing thread with the new context current. The base view has no context.
+    virtual void contextRecreated() {}
+    /// Destroys the GL context (and a window's surface) and makes a new one, as a phone does
+    /// in the background, and reports it as the glue would (contextRecreated()). With
+    /// `drawAgain`, the last frame is drawn again at once, which makes the objects again, so
+    /// the surface shows the same picture at the same scene time; without, the next frame
+    /// does. False when the view has no context to lose.
+    virtual bool loseContext(bool drawAgain) {
+        (void)drawAgain;
+        return false;
+    }
+
 protected:
     GLView() = default;
     void updateViewport();

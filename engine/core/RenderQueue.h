@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -70,6 +71,13 @@ public:
     /// A stencil marker. The renderer keeps a clipping region (StencilBegin to its StencilEnd)
     /// together and sorts it as one piece by the StencilBegin marker's `globalZ`.
     void addMarker(DrawCommand::Type type, float alphaThreshold = 1.f, bool inverted = false, float globalZ = 0.f);
+
+    /// Takes over a frame's commands, vertices and indices as another queue had them.
+    void assign(std::vector<DrawCommand> commands, std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
+        m_commands = std::move(commands);
+        m_vertices = std::move(vertices);
+        m_indices = std::move(indices);
+    }
 
     const std::vector<DrawCommand>& commands() const { return m_commands; }
     const std::vector<Vertex>& vertices() const { return m_vertices; }

@@ -108,6 +108,9 @@ void Label::updateContent() {
     if (m_style.fontFile.empty()) m_style.fontFile = FontRenderer::getInstance().resolveSystemFont("");
     RefPtr<Image> image = FontRenderer::getInstance().render(m_text, m_style);
     m_texture = image ? Texture2D::createWithImage(image.get()) : nullptr;
+    // A new GL context gets the same picture by rendering the same text again.
+    if (m_texture)
+        m_texture->setPixelSource([text = m_text, style = m_style] { return FontRenderer::getInstance().render(text, style); });
     setContentSize(m_texture ? m_texture->getContentSize() : m_style.dimensions);
 }
 

@@ -18,6 +18,7 @@ public:
 
     /// Content size: the sprite's. Anchor (0.5, 0.5). Null sprite: an empty timer.
     static ProgressTimer* create(Sprite* sprite);
+    using Node::init;
     bool init(Sprite* sprite);
 
     void setSprite(Sprite* sprite);

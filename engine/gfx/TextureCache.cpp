@@ -78,7 +78,7 @@ struct TextureCache::Impl {
             auto it = textures.find(req.fullPath);
             if (it != textures.end()) texture = it->second.get();
         }
-        if (!texture && image) texture = insert(req.fullPath, image);
+        if (!texture && image) texture = insert(req.fullPath, image, true);
         if (!texture)
             reportMissingResource(req.fullPath.empty() ? "file" : "picture", req.name,
                                   "TextureCache::addImageAsync", error);
@@ -87,13 +87,15 @@ struct TextureCache::Impl {
         if (req.callback) req.callback(texture);
     }
 
-    Texture2D* insert(const std::string& key, Image* image) {
+    // `fromFile`: the key is the picture's full path, which gives the pixels again.
+    Texture2D* insert(const std::string& key, Image* image, bool fromFile) {
         auto* texture = new Texture2D();
         texture->setPath(key);
         if (!texture->initWithImage(image)) {
             texture->release();
             return nullptr;
         }
+        if (fromFile) texture->setPixelFile(key);
         textures[key] = texture;
         texture->release();  // the cache's RefPtr holds it now
         return texture;
@@ -141,14 +143,14 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         reportMissingResource("picture", path, "TextureCache::addImage", error);
         return nullptr;
     }
-    return m_impl->insert(full, image.get());
+    return m_impl->insert(full, image.get(), true);
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     if (!image || key.empty()) return nullptr;
     auto it = m_impl->textures.find(key);
     if (it != m_impl->textures.end()) return it->second.get();
-    return m_impl->insert(key, image);
+    return m_impl->insert(key, image, false);
 }
 
 void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback) {

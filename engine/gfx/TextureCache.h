@@ -2,6 +2,8 @@
 // calling thread; asynchronous loads read the file (decode hook included) and decode it on
 // one loader thread and complete on the main thread through the main-thread queue, exactly
 // once per request, with nullptr when the picture is missing or undecodable.
+// A texture read from a file reads its pixels again from that file when a new GL context
+// needs them (Texture2D::setPixelFile); one made from an image handed in keeps its pixels.
 #pragma once
 
 #include <functional>

@@ -18,6 +18,9 @@ public:
     void bind() const;
     /// Frees the GL objects (the context must be current).
     void destroy();
+    /// Forgets the GL objects without a GL call: they went with a lost context. The size
+    /// stays, for resize() to make the target again in the new one.
+    void abandon() { m_fbo = m_color = m_stencil = 0; }
 
     int width() const { return m_width; }
     int height() const { return m_height; }

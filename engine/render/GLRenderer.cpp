@@ -4,9 +4,12 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -82,6 +85,9 @@ struct Program {
 
 constexpr GLuint kAttrPos = 0, kAttrUv = 1, kAttrColor = 2;
 constexpr int kMaxStencilLevels = 8;
+// Threads beside the main one that read pictures again after a loss: enough to share the
+// decoding, few enough that the memory each keeps for its decoding stays small.
+constexpr size_t kRestoreHelpers = 3;
 
 }  // namespace
 
@@ -108,11 +114,15 @@ struct GLRenderer::Impl {
     FrameCost last;
 
     struct Uploaded {
-        GLuint name;
+        GLuint name;           // 0: lost with its context, made again by restore()
         TextureFilter filter;  // the filtering the GL texture has now
     };
     std::unordered_map<Texture2D*, Uploaded> textures;
     std::unordered_set<Texture2D*> tooLarge;
+    std::unordered_set<Texture2D*> unmakeable;  // pixels let go and not to be had again: drawn empty
+    bool lost = false;          // the context went: every GL name held is dead
+    bool pictureLost = false;   // the target does not hold the last frame (a new context)
+    ContextRestore restored;
     std::vector<GLuint> pendingDeletes;  // names of destroyed textures, deleted with a context current
     bool warnedIndices = false;
     bool rebound = false;  // textureName bound a texture of its own (upload, filter change)
@@ -124,6 +134,7 @@ struct GLRenderer::Impl {
     // The last frame drawn, for renderChanges().
     struct LastFrame {
         bool valid = false;
+        bool texturesAlive = false;  // every texture it drew is alive: it can be drawn again
         std::vector<DrawCommand> commands;
         std::vector<Vertex> vertices;
         std::vector<uint32_t> indices;
@@ -157,7 +168,7 @@ struct GLRenderer::Impl {
                       std::vector<Rect>& out) const {
         out.clear();
         const LastFrame& l = lastFrame;
-        if (!l.valid || width != l.width || height != l.height || viewport.origin != l.viewport.origin ||
+        if (!l.valid || pictureLost || width != l.width || height != l.height || viewport.origin != l.viewport.origin ||
             viewport.size != l.viewport.size || design != l.design)
             return false;
         const auto& commands = queue.commands();
@@ -263,11 +274,18 @@ struct GLRenderer::Impl {
             r->tooLarge.erase(texture);
             r->alpha.forget(texture);
             r->list.forgetCuts();
+            r->unmakeable.erase(texture);
             // Another texture may come at the same address with other pixels.
             r->lastFrame.valid = false;
+            if (r->lastFrame.texturesAlive)
+                for (const DrawCommand& c : r->lastFrame.commands)
+                    if (c.texture == texture) {
+                        r->lastFrame.texturesAlive = false;
+                        break;
+                    }
             auto it = r->textures.find(texture);
             if (it == r->textures.end()) continue;
-            r->pendingDeletes.push_back(it->second.name);
+            if (it->second.name) r->pendingDeletes.push_back(it->second.name);
             r->textures.erase(it);
         }
     }
@@ -289,7 +307,7 @@ struct GLRenderer::Impl {
 
     GLuint textureName(Texture2D* texture) {
         auto it = textures.find(texture);
-        if (it != textures.end()) {
+        if (it != textures.end() && it->second.name) {
             if (it->second.filter != texture->getFilter()) {
                 glBindTexture(GL_TEXTURE_2D, it->second.name);
                 rebound = true;
@@ -298,9 +316,24 @@ struct GLRenderer::Impl {
             }
             return it->second.name;
         }
-        if (tooLarge.count(texture)) return 0;
+        if (it != textures.end()) textures.erase(it);  // lost with its context: made anew below
+        if (tooLarge.count(texture) || unmakeable.count(texture)) return 0;
         const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
-        if (w <= 0 || h <= 0 || !texture->getPixels()) return 0;
+        if (w <= 0 || h <= 0) return 0;
+        // Pixels let go after an upload (to this renderer's context before it was lost, or
+        // to another renderer's) come again from the texture's file or source.
+        if (!texture->getPixels()) {
+            if (!texture->makePixelsAgain()) {
+                unmakeable.insert(texture);
+                return 0;
+            }
+            // This frame's cuts of it were made without its alpha (another renderer let its
+            // pixels go first): the cuts and the kept picture are made anew next frame.
+            if (!alpha.isPrepared(texture)) {
+                list.forgetCuts();
+                lastFrame.valid = false;
+            }
+        }
         if (w > maxTexture() || h > maxTexture()) {
             ENGINE_LOG_ERROR("render", "texture '%s' is %dx%d, over the GPU limit of %d; drawn empty",
                              texture->getPath().c_str(), w, h, maxTexture());
@@ -325,8 +358,21 @@ struct GLRenderer::Impl {
         }
         textures[texture] = Uploaded{name, texture->getFilter()};
         texture->setBackendHandle(name);
+        // The GPU has the pixels now. What can be had again goes from the CPU side; the
+        // overdraw cuts learn its alpha first, since they read the CPU pixels.
+        if (texture->canMakePixelsAgain()) {
+            alpha.prepare(texture);
+            texture->releasePixels();
+        }
         return name;
     }
+
+    // The programs and buffers in the current context.
+    bool makeObjects();
+    // After a loss: the objects, then every texture held, in the current context.
+    bool restore();
+    // Before any GL call: a lost context's objects are made again first.
+    bool usable() { return lost ? restore() : ready; }
 
     void useProgram(const Program& p, const float proj[4], float threshold) {
         glUseProgram(p.id);
@@ -473,8 +519,11 @@ GLRenderer::~GLRenderer() {
         if (texture->getBackendHandle() == uploaded.name) texture->setBackendHandle(0);
 }
 
-bool GLRenderer::init() {
-    Impl& d = *m_impl;
+bool GLRenderer::init() { return m_impl->makeObjects(); }
+
+bool GLRenderer::Impl::makeObjects() {
+    Impl& d = *this;
+    d.ready = false;
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
     if (!vs) return false;
     for (int kind = 0; kind < 3; ++kind) {
@@ -528,7 +577,87 @@ bool GLRenderer::init() {
     return d.ready;
 }
 
-bool GLRenderer::isReady() const { return m_impl->ready; }
+bool GLRenderer::contextLost() {
+    Impl& d = *m_impl;
+    if (!d.ready && !d.lost) return false;
+    // A context that kept the objects (a report for a surface made again over the same
+    // context) loses nothing.
+    if (!d.lost && d.programs[0][0].id && glIsProgram(d.programs[0][0].id)) return false;
+    d.lost = true;
+    d.ready = false;
+    d.pictureLost = true;
+    // Dead names: deleting them in the new context would delete whatever got them there.
+    d.pendingDeletes.clear();
+    for (auto& row : d.programs)
+        for (Program& p : row) p = Program{};
+    d.vbo = d.ibo = d.quadVbo = 0;
+    d.vboCapacity = d.iboCapacity = 0;
+    for (auto& [texture, uploaded] : d.textures) {
+        if (texture->getBackendHandle() == uploaded.name) texture->setBackendHandle(0);
+        uploaded.name = 0;
+    }
+    // A new context may allow more, and a file may be back.
+    d.tooLarge.clear();
+    d.unmakeable.clear();
+    return true;
+}
+
+bool GLRenderer::Impl::restore() {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    if (!makeObjects()) return false;
+    lost = false;
+    restored = ContextRestore{};
+    // The textures to make again, with the pixel files read on a few threads at once: on a
+    // phone most of the time goes into decoding them.
+    std::vector<Texture2D*> all;
+    all.reserve(textures.size());
+    for (auto& [texture, uploaded] : textures)
+        if (!uploaded.name) all.push_back(texture);
+    std::vector<Texture2D*> files;
+    for (Texture2D* t : all)
+        if (!t->getPixels() && !t->getPixelFile().empty()) files.push_back(t);
+    std::vector<RefPtr<Image>> decoded(files.size());
+    {
+        std::vector<std::string> names(files.size());
+        for (size_t i = 0; i < files.size(); ++i) names[i] = files[i]->getPixelFile();
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i = next++; i < names.size(); i = next++) {
+                std::string error;
+                RefPtr<Image> image = Texture2D::readPixelFile(names[i], &error);
+                if (!image) ENGINE_LOG_ERROR("render", "'%s' cannot be read again: %s", names[i].c_str(), error.c_str());
+                decoded[i] = std::move(image);
+            }
+        };
+        const size_t threads = std::min<size_t>({names.size() / 2, kRestoreHelpers,
+                                                 std::max(1u, std::thread::hardware_concurrency()) - 1});
+        std::vector<std::thread> helpers;
+        for (size_t i = 0; i < threads; ++i) helpers.emplace_back(work);
+        work();
+        for (std::thread& t : helpers) t.join();
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (decoded[i] && files[i]->makePixelsAgain(decoded[i].get())) ++restored.readAgain;
+        else unmakeable.insert(files[i]);  // logged; drawn empty
+        decoded[i] = nullptr;  // the texture holds it until it is uploaded
+    }
+    for (Texture2D* t : all) {
+        const bool kept = t->getPixels() && !t->canMakePixelsAgain();
+        const bool fromFile = !t->getPixelFile().empty();
+        if (!kept && !fromFile) ++restored.madeAgain;
+        if (kept) ++restored.kept;
+        if (textureName(t)) ++restored.textures;
+    }
+    restored.seconds = std::chrono::duration<double>(clock::now() - start).count();
+    ENGINE_LOG_INFO("render", "GL context new: %zu textures made again (%zu read, %zu made, %zu kept) in %.1f ms",
+                    restored.textures, restored.readAgain, restored.madeAgain, restored.kept, restored.seconds * 1e3);
+    return ready;
+}
+
+bool GLRenderer::isReady() const { return m_impl->ready || m_impl->lost; }
+bool GLRenderer::isContextLost() const { return m_impl->lost; }
+const GLRenderer::ContextRestore& GLRenderer::getLastRestore() const { return m_impl->restored; }
 
 int GLRenderer::getMaxTextureSize() const { return m_impl->maxTexture(); }
 void GLRenderer::setTextureSizeLimit(int pixels) {
@@ -541,12 +670,21 @@ void GLRenderer::setOverdrawCuts(bool on) {
 }
 bool GLRenderer::getOverdrawCuts() const { return m_impl->cuts; }
 void GLRenderer::finish() {
-    if (m_impl->ready) glFinish();
+    if (m_impl->usable()) glFinish();
 }
 
 size_t GLRenderer::getLastDrawCalls() const { return m_impl->last.drawCalls; }
 FrameCost GLRenderer::getLastFrameCost() const { return m_impl->last; }
 size_t GLRenderer::getTextureCount() const { return m_impl->textures.size(); }
+GLRenderer::TextureMemory GLRenderer::getTextureMemory() const {
+    TextureMemory memory;
+    for (const auto& [texture, uploaded] : m_impl->textures) {
+        const size_t bytes = size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4;
+        memory.uploaded += bytes;
+        if (texture->getPixels()) memory.heldOnCpu += bytes;
+    }
+    return memory;
+}
 
 static_assert(sizeof(Vertex) == 5 * 4, "vertices are compared byte by byte: no padding");
 
@@ -554,7 +692,7 @@ void GLRenderer::forgetLastFrame() { m_impl->lastFrame.valid = false; }
 
 bool GLRenderer::prepareAhead(std::chrono::steady_clock::time_point deadline) {
     Impl& d = *m_impl;
-    if (!d.ready) return true;
+    if (!d.usable()) return true;
     bool done = true;
     TextureCache::getInstance()->forEachTexture([&](Texture2D* texture) {
         if (!done || !texture->getPixels()) return;
@@ -573,8 +711,21 @@ bool GLRenderer::prepareAhead(std::chrono::steady_clock::time_point deadline) {
     return done;
 }
 
+bool GLRenderer::redrawLastFrame(int width, int height) {
+    Impl& d = *m_impl;
+    Impl::LastFrame& l = d.lastFrame;
+    if (!l.texturesAlive || width != l.width || height != l.height || !d.usable()) return false;
+    // The frame's own copy is drawn from (draw() keeps a new one of it).
+    RenderQueue queue;
+    queue.assign(std::move(l.commands), std::move(l.vertices), std::move(l.indices));
+    const Rect viewport = l.viewport;
+    const Size design = l.design;
+    draw(queue, width, height, viewport, design, nullptr);
+    return true;
+}
+
 bool GLRenderer::prepareTexture(Texture2D* texture) {
-    if (!texture || !m_impl->ready) return false;
+    if (!texture || !m_impl->usable()) return false;
     return m_impl->textureName(texture) != 0;
 }
 
@@ -586,7 +737,7 @@ void GLRenderer::render(const RenderQueue& queue, int width, int height, const R
 GLRenderer::Drawn GLRenderer::renderChanges(const RenderQueue& queue, int width, int height, const Rect& viewport,
                                             const Size& designSize) {
     Impl& d = *m_impl;
-    if (!d.ready || width <= 0 || height <= 0) return Drawn::Unchanged;
+    if (width <= 0 || height <= 0 || !d.usable()) return Drawn::Unchanged;
     std::vector<Rect>& dirty = d.dirty;
     if (d.changedAreas(queue, width, height, viewport, designSize, dirty)) {
         if (dirty.empty()) return Drawn::Unchanged;
@@ -657,8 +808,9 @@ void GLRenderer::mergeRects(std::vector<PixelRect>& rects) {
 void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,
                       const std::vector<PixelRect>* rects) {
     Impl& d = *m_impl;
-    if (!d.ready || width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0 || !d.usable()) return;
     d.flushDeletes();
+    d.pictureLost = false;
 
     const int vx = int(std::lround(viewport.origin.x));
     const int vw = int(std::lround(viewport.size.width));
@@ -686,6 +838,7 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
     last.viewport = viewport;
     last.design = designSize;
     last.valid = true;
+    last.texturesAlive = true;
 
     d.list.build(queue, designSize, d.cuts ? &d.alpha : nullptr);
     d.last = FrameCost{};
@@ -855,7 +1008,7 @@ const std::vector<GLRenderer::PixelRect>& GLRenderer::getLastDirtyRects() const 
 
 void GLRenderer::drawFullscreen(unsigned glTexture, int width, int height, const std::vector<PixelRect>* rects) {
     Impl& d = *m_impl;
-    if (!d.ready) return;
+    if (!d.usable()) return;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);

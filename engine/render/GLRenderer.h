@@ -6,7 +6,14 @@
 // Textures are straight alpha. A Texture2D is uploaded from its CPU pixels the first time it
 // is drawn (or when prepareTexture is called), on the calling (main) thread; its GL texture
 // goes when the Texture2D is destroyed. A picture larger than the GPU's limit is logged once
-// and drawn as nothing.
+// and drawn as nothing. Once uploaded, a texture whose pixels can be had again lets its CPU
+// copy go (Texture2D::releasePixels).
+//
+// A lost context (contextLost(): a phone's surface made again with a new context) takes
+// every GL object with it. The next call that draws or uploads makes them all again first:
+// the programs and buffers, and every texture uploaded before, from its pixels, its file
+// (read on a few threads at once) or its source, with its filtering. Nodes and textures keep
+// their identity; nothing above the renderer notices.
 //
 // Needs a current GL ES 2 context for every call except construction and destruction's
 // bookkeeping; the surfaces (HeadlessGLView, SdlWindowGLView) make theirs current first.
@@ -39,7 +46,29 @@ public:
 
     /// Compiles the shaders and makes the buffers; false (logged) when the context cannot.
     bool init();
+    /// True once init() succeeded (also while a lost context's objects wait to be made again).
     bool isReady() const;
+
+    /// The context the renderer's objects lived in is gone and the current one is new: the
+    /// names held are forgotten, never deleted (they died with their context; deleting them in
+    /// the new one would delete what got them there). False, and nothing forgotten, when the
+    /// current context still has the renderer's objects. Needs the new context current.
+    bool contextLost();
+    /// True from contextLost() until the objects are made again.
+    bool isContextLost() const;
+    /// What the last making again after a loss did.
+    struct ContextRestore {
+        size_t textures = 0;   ///< textures uploaded again
+        size_t readAgain = 0;  ///< of them, pixels read again from their files
+        size_t madeAgain = 0;  ///< made again by their sources (labels, the painted body)
+        size_t kept = 0;       ///< uploaded from pixels kept on the CPU side
+        double seconds = 0.;   ///< the making again (programs, buffers, textures), wall clock
+    };
+    const ContextRestore& getLastRestore() const;
+    /// Draws the last frame drawn again, whole, into the bound target of the same size (a
+    /// target made again after a loss); false when there is none (nothing drawn yet, a
+    /// texture it drew went since, or the size differs).
+    bool redrawLastFrame(int width, int height);
 
     /// Draws `queue` into the bound framebuffer of `width` by `height` pixels; `viewport` is
     /// where the design area goes, in pixels from the top-left (GLView::getViewportRect()).
@@ -96,6 +125,13 @@ public:
     FrameCost getLastFrameCost() const;
     /// Textures uploaded and alive.
     size_t getTextureCount() const;
+    /// The pixel bytes of the textures uploaded (4 a pixel), and of them what their CPU side
+    /// still holds (the pixels that cannot be had again).
+    struct TextureMemory {
+        size_t uploaded = 0;
+        size_t heldOnCpu = 0;
+    };
+    TextureMemory getTextureMemory() const;
 
 private:
     void draw(const RenderQueue& queue, int width, int height, const Rect& viewport, const Size& designSize,

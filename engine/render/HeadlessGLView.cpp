@@ -46,9 +46,16 @@ EGLDisplay surfacelessDisplay() {
 
 struct HeadlessGLView::Context {
     EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
     GLFramebuffer target;
 };
+
+namespace {
+int g_liveContexts = 0;
+}
+
+int HeadlessGLView::getLiveContexts() { return g_liveContexts; }
 
 HeadlessGLView::HeadlessGLView() = default;
 
@@ -86,15 +93,13 @@ bool HeadlessGLView::initHeadless(int width, int height) {
         }
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint contextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttrs);
-    if (ctx == EGL_NO_CONTEXT) {
-        ENGINE_LOG_ERROR("render", "eglCreateContext failed (0x%x)", eglGetError());
-        return false;
-    }
     m_context.reset(new Context);
     m_context->display = dpy;
-    m_context->context = ctx;
+    m_context->config = config;
+    if (!makeContext()) {
+        m_context.reset();
+        return false;
+    }
     if (!makeCurrent()) {
         ENGINE_LOG_ERROR("render", "surfaceless eglMakeCurrent failed (0x%x)", eglGetError());
         end();
@@ -106,6 +111,44 @@ bool HeadlessGLView::initHeadless(int width, int height) {
         return false;
     }
     return true;
+}
+
+bool HeadlessGLView::makeContext() {
+    const EGLint contextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext ctx = eglCreateContext(m_context->display, m_context->config, EGL_NO_CONTEXT, contextAttrs);
+    if (ctx == EGL_NO_CONTEXT) {
+        ENGINE_LOG_ERROR("render", "eglCreateContext failed (0x%x)", eglGetError());
+        return false;
+    }
+    m_context->context = ctx;
+    ++g_liveContexts;
+    return true;
+}
+
+bool HeadlessGLView::loseContext(bool drawAgain) {
+    if (!m_context || m_context->context == EGL_NO_CONTEXT || !m_renderer) return false;
+    // As on a phone: the context goes with every object in it, nothing deleted first.
+    eglMakeCurrent(m_context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(m_context->display, m_context->context);
+    m_context->context = EGL_NO_CONTEXT;
+    --g_liveContexts;
+    if (!makeContext() || !makeCurrent()) {
+        ENGINE_LOG_ERROR("render", "no new headless GL context after the loss");
+        end();
+        return false;
+    }
+    contextRecreated();
+    if (drawAgain && m_context->target.isComplete())
+        m_renderer->redrawLastFrame(m_context->target.width(), m_context->target.height());
+    return true;
+}
+
+void HeadlessGLView::contextRecreated() {
+    if (!m_renderer || !makeCurrent() || !m_renderer->contextLost()) return;
+    GLFramebuffer& target = m_context->target;
+    const int w = target.width(), h = target.height();
+    target.abandon();
+    target.resize(w, h);
 }
 
 bool HeadlessGLView::makeCurrent() {
@@ -163,7 +206,10 @@ void HeadlessGLView::end() {
         m_renderer.reset();
     }
     eglMakeCurrent(m_context->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    eglDestroyContext(m_context->display, m_context->context);
+    if (m_context->context != EGL_NO_CONTEXT) {
+        eglDestroyContext(m_context->display, m_context->context);
+        --g_liveContexts;
+    }
     m_context.reset();
 }
 

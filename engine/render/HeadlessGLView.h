@@ -26,6 +26,13 @@ public:
     bool readPixels(std::vector<unsigned char>& rgba, int& width, int& height) override;
     bool isOpenGLReady() const override;
     void end() override;
+    /// The renderer forgets its objects and the target is made again in the current context.
+    void contextRecreated() override;
+    /// A new EGL context in place of the view's (the old one destroyed first, with every
+    /// object in it), reported through contextRecreated().
+    bool loseContext(bool drawAgain) override;
+    /// EGL contexts the headless views of the process hold now.
+    static int getLiveContexts();
 
     /// Makes this view's context current on the calling thread.
     bool makeCurrent();
@@ -36,6 +43,7 @@ public:
 private:
     HeadlessGLView();
     bool initHeadless(int width, int height);
+    bool makeContext();
     struct Context;
     std::unique_ptr<Context> m_context;
     std::unique_ptr<GLRenderer> m_renderer;

@@ -204,6 +204,8 @@ void SdlWindowGLView::pollEvents() {
                 m_shouldClose = true;
                 break;
             case SDL_WINDOWEVENT:
+                // A window loseContext() destroyed may still have events on the way.
+                if (e.window.windowID && e.window.windowID != SDL_GetWindowID(m_window->window)) break;
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     m_shouldClose = true;
                 } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_minimised) {
@@ -223,12 +225,15 @@ void SdlWindowGLView::pollEvents() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && !m_mouseDown) {
                     m_mouseDown = true;
-                    dispatcher->handleTouchesBegin({0}, {windowToDesign(Vec2(float(e.button.x), float(e.button.y)))});
+                    m_touchAt = windowToDesign(Vec2(float(e.button.x), float(e.button.y)));
+                    dispatcher->handleTouchesBegin({0}, {m_touchAt});
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (m_mouseDown)
-                    dispatcher->handleTouchesMove({0}, {windowToDesign(Vec2(float(e.motion.x), float(e.motion.y)))});
+                if (m_mouseDown) {
+                    m_touchAt = windowToDesign(Vec2(float(e.motion.x), float(e.motion.y)));
+                    dispatcher->handleTouchesMove({0}, {m_touchAt});
+                }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
@@ -262,6 +267,72 @@ void SdlWindowGLView::end() {
     if (m_window->window) SDL_DestroyWindow(m_window->window);
     m_window.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+
+void SdlWindowGLView::contextRecreated() {
+    if (!m_window || !m_renderer || !m_renderer->contextLost()) return;
+    const int w = m_window->target.width(), h = m_window->target.height();
+    m_window->target.abandon();
+    m_window->target.resize(w, h);
+    // The window's own picture is new too: shown whole next time.
+    m_showsLast = m_backHoldsLast = false;
+    m_needsPresent = true;
+}
+
+bool SdlWindowGLView::loseContext(bool drawAgain) {
+    if (!isOpenGLReady() || !m_window->context) return false;
+    if (m_mouseDown) {
+        // The surface under the finger is gone, as a phone cancels the touches on it.
+        m_mouseDown = false;
+        Director::getInstance()->getEventDispatcher()->handleTouchesCancel({0}, {m_touchAt});
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(m_window->window, &x, &y);
+    SDL_GetWindowSize(m_window->window, &w, &h);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE |
+                         (m_minimised ? SDL_WINDOW_MINIMIZED : SDL_WINDOW_SHOWN);
+    const std::string title = SDL_GetWindowTitle(m_window->window);
+    // The context goes with every object in it, nothing deleted first, then the window.
+    SDL_GL_MakeCurrent(m_window->window, nullptr);
+    SDL_GL_DeleteContext(m_window->context);
+    m_window->context = nullptr;
+    SDL_DestroyWindow(m_window->window);
+    m_copySubBuffer = nullptr;
+    m_x11Display = nullptr;
+    m_x11Window = 0;
+    m_keepsPicture = false;
+    m_window->window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+    m_window->context = m_window->window ? SDL_GL_CreateContext(m_window->window) : nullptr;
+    if (!m_window->context) {
+        ENGINE_LOG_ERROR("render", "no new window and GL ES 2 context after the loss: %s", SDL_GetError());
+        m_renderer.reset();
+        if (m_window->window) SDL_DestroyWindow(m_window->window);
+        m_window->window = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window->window, m_window->context);
+    findPartialShow();
+    m_vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() > 0;
+    contextRecreated();
+    if (drawAgain) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(m_window->window, &dw, &dh);
+        if (m_window->target.resize(dw, dh)) {
+            m_window->target.bind();
+            if (m_renderer->redrawLastFrame(dw, dh)) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                m_renderer->drawFullscreen(m_window->target.colorTexture(), dw, dh);
+                SDL_GL_SwapWindow(m_window->window);
+                m_backHoldsLast = m_keepsPicture;
+                m_showsLast = true;
+                m_needsPresent = false;
+                m_shownWidth = dw;
+                m_shownHeight = dh;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -12,6 +12,8 @@
 //   - minimising and restoring the window call the lifecycle handler with true (to the
 //     background) and false (back to the foreground);
 //   - closing the window sets windowShouldClose().
+// loseContext() destroys the window and its context and makes both again, as a phone's
+// surface and context go in the background.
 #pragma once
 
 #include <functional>
@@ -42,6 +44,12 @@ public:
     bool windowShouldClose() const override { return m_shouldClose; }
     bool isOpenGLReady() const override;
     void end() override;
+    /// The renderer forgets its objects and the target is made again in the current context.
+    void contextRecreated() override;
+    /// A new window (same place, size and title) with a new context in place of the old
+    /// ones, destroyed first with every object in them; a finger held on the old window is
+    /// cancelled. With `drawAgain` the last frame is drawn and shown at once.
+    bool loseContext(bool drawAgain) override;
 
     /// Called with true when the window is minimised and false when it is restored.
     void setLifecycleHandler(std::function<void(bool toBackground)> handler) { m_lifecycle = std::move(handler); }
@@ -65,6 +73,7 @@ private:
     std::function<void(bool)> m_lifecycle;
     bool m_shouldClose = false;
     bool m_mouseDown = false;
+    Vec2 m_touchAt;  // where the finger was last, in design points
     bool m_minimised = false;
     bool m_needsPresent = true;  // the window system wants the picture shown again
     bool m_vsync = false;

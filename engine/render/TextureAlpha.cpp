@@ -15,6 +15,7 @@ TextureAlpha::Kind TextureAlpha::block(const Texture2D* texture, Map& map, int b
     const int x0 = std::max(bx * kBlock - 1, 0), x1 = std::min((bx + 1) * kBlock + 1, map.width);
     const int y0 = std::max(by * kBlock - 1, 0), y1 = std::min((by + 1) * kBlock + 1, map.height);
     const unsigned char* px = texture->getPixels();
+    if (!px) return Kind::Mixed;  // let go before this block was read: nothing to tell by
     bool clear = true, opaque = true;
     for (int y = y0; y < y1 && (clear || opaque); ++y) {
         const unsigned char* row = px + (size_t(y) * map.width) * 4 + 3;
@@ -30,8 +31,12 @@ TextureAlpha::Kind TextureAlpha::block(const Texture2D* texture, Map& map, int b
 }
 
 TextureAlpha::Map* TextureAlpha::mapOf(const Texture2D* texture) {
-    if (!texture || !texture->getPixels()) return nullptr;
+    if (!texture) return nullptr;
     auto it = m_maps.find(texture);
+    // A complete map needs no pixels: the renderer lets a texture's CPU pixels go once it
+    // has prepared its map.
+    if (it != m_maps.end() && (it->second.complete || texture->getPixels())) return &it->second;
+    if (!texture->getPixels()) return nullptr;
     if (it == m_maps.end()) {
         Map map;
         map.width = texture->getPixelsWide();

@@ -21,7 +21,7 @@ public:
 
     /// What the texels of `texture` under texture coordinates [u0, u1] x [v0, v1] ((0, 0)
     /// the top-left corner, 1 the far edge) are: Clear or Opaque only when every block they
-    /// touch is. A texture without CPU pixels is Mixed.
+    /// touch is. A texture without CPU pixels is Mixed unless its map was prepared.
     Kind classify(const Texture2D* texture, float u0, float v0, float u1, float v1);
     /// Classifies every block of `texture` now (ahead of the frames that will ask).
     void prepare(const Texture2D* texture);

@@ -374,7 +374,9 @@ void PlayThrough::levelUpIfShown() {
     // The level-up dialog of the garage (its button builds the garage again, and the gate
     // stays shut until then) or of the level selection (its button builds that again).
     const int level = number("levelNum");
-    if (send("scene") == "ok GameScene") EXPECT_EQ(get("buttonTouch"), "false");
+    if (send("scene") == "ok GameScene") {
+        EXPECT_EQ(get("buttonTouch"), "false");
+    }
     ASSERT_TRUE(tapFrame("goumai_3.png"));
     send("wait 1");
     EXPECT_EQ(bots::number(send("find-frame tankuang_2_3.png")), 0);

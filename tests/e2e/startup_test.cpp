@@ -70,6 +70,17 @@ TEST(RunnerStartup, LoadingHandsOverToTheHomePageWhoseBarFillsInThirtySteps) {
     EXPECT_EQ(runner.quit(), 0);
 }
 
+// Headless frames run far faster than the texture loader decodes in real time; each one
+// waits for what the loader was asked for, so one long command reaches the showroom on the
+// scene time of the launch alone, however fast the frames are.
+TEST(RunnerStartup, OneLongWaitReachesTheShowroomOnSceneTimeAlone) {
+    RunnerProcess runner({"--no-java"});
+    ASSERT_TRUE(runner.started());
+    EXPECT_EQ(runner.send("wait 4"), "ok wait 4");
+    EXPECT_EQ(runner.send("scene"), "ok StartGame");
+    EXPECT_EQ(runner.quit(), 0);
+}
+
 // The start-up report bench/startup.py reads: every moment present and in order, also when
 // the sheets are in before the bar fills and the home page hands over in that same frame.
 TEST(RunnerStartup, StartupReportGivesEveryMomentInOrder) {

@@ -61,6 +61,12 @@ TEST(RunnerWindow, OpensTheGameWindowAndDrawsTheHomePage) {
     struct stat st;
     ASSERT_EQ(stat(shot.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 10000);  // a real picture, not an empty frame
+    // A new window and context in place of the old ones, and frames drawn in them.
+    EXPECT_EQ(runner.send("context lose").rfind("ok context lose ms=", 0), 0u);
+    EXPECT_EQ(runner.send("wait 0.1"), "ok wait 0.1");
+    EXPECT_EQ(runner.send("screenshot " + shot), "ok screenshot " + shot);
+    ASSERT_EQ(stat(shot.c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 10000);
     EXPECT_EQ(runner.quit(), 0);
 }
 

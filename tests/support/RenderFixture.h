@@ -58,6 +58,14 @@ inline Texture2D* solidTexture(int w, int h, Rgba c) {
     return makeTexture(w, h, [c](int, int) { return c; });
 }
 
+/// The view's picture, RGBA rows from the top (a failure, and empty, when it cannot be read).
+inline std::vector<unsigned char> readFrame(GLView* view) {
+    std::vector<unsigned char> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(view && view->readPixels(px, w, h)) << "the view's picture cannot be read";
+    return px;
+}
+
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "support/EngineReset.h"
 
 namespace {
@@ -19,6 +21,11 @@ extern "C" const char* __tsan_default_suppressions() { return kTsanSuppressions;
 #endif
 
 int main(int argc, char** argv) {
+    // Mesa's shader cache writes its files from a thread of its own, which can still be at
+    // work when a test process ends; LeakSanitizer's stop of every thread at exit then
+    // crashes on it now and then. The tests' shaders are few and small: no cache, here and
+    // in the runners the end-to-end tests start.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAfterEachTest);
     return RUN_ALL_TESTS();

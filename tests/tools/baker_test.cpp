@@ -48,8 +48,8 @@ TEST_F(BakerTool, ACharacterNoFaceHasFailsTheBakeNamingTheFrameTheTextAndTheChar
     std::string errors;
     EXPECT_EQ(bake(manifest, errors), 1);
     const char* const expected[] = {
-        "baker: line 3 xinxikuang_3_2.png: chinese: text \"升级 🚗\" has no glyph for '🚗' (U+1F697) in DejaVu Sans Bold "
-        "or Droid Sans Fallback\n",
+        ("baker: line 3 xinxikuang_3_2.png: chinese: text \"升级 🚗\" has no glyph for '🚗' (U+1F697) in DejaVu Sans Bold "
+         "or Droid Sans Fallback\n"),
         "baker: line 4 saiche_1_4.png: english: text \"FREE 🚗\" has no glyph for '🚗' (U+1F697)",
         "baker: line 5 dd_4.png: text \"🚗\" has no glyph for '🚗' (U+1F697)",
     };

@@ -282,7 +282,6 @@ void drawCarPicture(cairo_t* cr, int car, Rgb paint, double x, double y, double 
         cairo_mask(cr, whole);
         cairo_pattern_destroy(whole);
         cairo_restore(cr);
-        text(cr, "?", x + w / 2, y + h * 0.45, w * 0.2, h * 0.5, hex("#f5f5f5"));
         return;
     }
     cairo_set_source(cr, whole);
@@ -311,14 +310,27 @@ static void ornament(cairo_t* cr, const std::string& kind, double w, double h, R
         vgrad(cr, 0, lighter(c, 0.3), h, darker(c, 0.3));
         cairo_fill_preserve(cr);
         finish();
-        for (int i = 0; i < 3; ++i) {
-            roundRect(cr, w * 0.45, h * (0.48 + i * 0.12), w * 0.42, h * 0.07, 3);
+        // The kits differ in their grille (2 to 4 slats) and in a fog light; a dark kit has
+        // a bright trim along its upper edge.
+        static const int slatsOf[6] = {3, 3, 4, 2, 3, 5};
+        const int slats = slatsOf[(variant >= 0 && variant < 6) ? variant : 0];
+        for (int i = 0; i < slats; ++i) {
+            roundRect(cr, w * 0.45, h * (0.46 + i * 0.36 / slats), w * 0.42, h * 0.2 / slats + h * 0.02, 3);
             setColor(cr, hex("#1b1d22"));
             cairo_fill(cr);
         }
-        circle(cr, w * 0.3, h * 0.45, h * 0.08);
-        radial(cr, w * 0.3, h * 0.45, h * 0.08, Rgb{1, 1, 0.9}, 1, hex("#f0d070"), 1);
-        cairo_fill(cr);
+        if (c.r + c.g + c.b < 1.2) {
+            cairo_move_to(cr, w * 0.1, h * 0.45);
+            cairo_curve_to(cr, w * 0.4, h * 0.34, w * 0.7, h * 0.32, w * 0.92, h * 0.4);
+            cairo_set_line_width(cr, h * 0.035);
+            setColor(cr, hex("#d8dce2"));
+            cairo_stroke(cr);
+        }
+        if (variant != 4) {
+            circle(cr, w * 0.3, h * 0.45, h * 0.08);
+            radial(cr, w * 0.3, h * 0.45, h * 0.08, Rgb{1, 1, 0.9}, 1, hex("#f0d070"), 1);
+            cairo_fill(cr);
+        }
         cairo_move_to(cr, w * 0.5, h * 0.93);
         cairo_line_to(cr, w * 0.97, h * 0.93);
         cairo_set_line_width(cr, h * 0.08);
@@ -565,9 +577,14 @@ static OrnSpec ornamentSpec(int car, int value) {
     static const char* palette[] = {"#c8ccd2", "#d83a3a", "#2c2e33", "#e0b640", "#3a7bd6", "#40c070", "#ff8a20",
                                     "#9a5cd6", "#e8e8e8", "#1fb0c0", "#f05a9a", "#7a8a9a", "#ffd040", "#8a5a2a"};
     const char* col = palette[value % 14];
+    // Parts of the car that are not painted (bumper kits, bull bars, grille guards, ladders,
+    // steps, bed boxes, diffusers) come in the tones that go with every paint: chrome,
+    // black, gunmetal, satin and graphite. The decorations keep their colours.
+    static const char* metal[] = {"#c8ccd2", "#c8ccd2", "#2a2c31", "#5c6168", "#9aa0a8", "#3e4248"};
+    const char* part = metal[value % 6];
     switch (car) {
         case 1:
-            if (value >= 1 && value <= 5) return {"front", col};
+            if (value >= 1 && value <= 5) return {"front", part};
             if (value == 6) return {"underglow", "#30a0ff"};
             if (value == 7) return {"underglow", "#ff40c0"};
             if (value == 8 || value == 9) return {"spoiler", col};
@@ -575,7 +592,7 @@ static OrnSpec ornamentSpec(int car, int value) {
             if (value >= 11 && value <= 13) return {"gtwing", col};
             break;
         case 2:
-            if (value >= 1 && value <= 4) return {"bullbar", col};
+            if (value >= 1 && value <= 4) return {"bullbar", part};
             if (value >= 5 && value <= 7) return {"sparetyre", col};
             if (value == 8) return {"stripe", "#e83a3a"};
             if (value == 9) return {"gears", col};
@@ -584,15 +601,15 @@ static OrnSpec ornamentSpec(int car, int value) {
             if (value == 12) return {"stars", "#ffd040"};
             break;
         case 3:
-            if (value >= 1 && value <= 2) return {"grille", col};
-            if (value == 3 || value == 4) return {"ladder", col};
-            if (value == 5 || value == 8) return {"step", col};
+            if (value >= 1 && value <= 2) return {"grille", part};
+            if (value == 3 || value == 4) return {"ladder", part};
+            if (value == 5 || value == 8) return {"step", value == 5 ? "#2a2c31" : "#c8ccd2"};
             if (value == 6) return {"rooflights", "#3a3c42"};
             if (value == 7) return {"basket", "#3a3c42"};
-            if (value == 9 || value == 10) return {"cargo", col};
+            if (value == 9 || value == 10) return {"cargo", value == 9 ? "#9aa0a8" : "#2a2c31"};
             break;
         case 4:
-            if (value >= 1 && value <= 3) return {"diffuser", col};
+            if (value >= 1 && value <= 3) return {"diffuser", part};
             if (value == 4 || value == 5) return {"fin", col};
             break;
         default: break;
@@ -620,12 +637,21 @@ static void decoration(cairo_t* cr, int b, double w, double h) {
             if (paint[c][p] == b) {
                 // Car 3's second item shows picture 23: draw it with that item's paint.
                 const int shown = (b == 23) ? 2 : p + 1;
+                // The paint's number sits on a chip in the top left corner: the lock badge
+                // (0.78, 0.58 of the item, 27 x 30 at its scale) covers the right half of the
+                // swatch and the price tag the bottom fifth, and neither reaches the chip.
                 inner([&] {
                     circle(cr, w / 2, h * 0.46, w * 0.3);
                     radial(cr, w * 0.42, h * 0.38, w * 0.36, lighter(paintColour(c + 1, shown), 0.5), 1,
                            paintColour(c + 1, shown), 1);
                     cairo_fill(cr);
-                    text(cr, std::to_string(shown), w / 2, h * 0.46, w * 0.3, h * 0.3, Rgb{1, 1, 1}, 3);
+                    circle(cr, w * 0.19, h * 0.19, w * 0.14);
+                    setColor(cr, hex("#2c3038"));
+                    cairo_fill_preserve(cr);
+                    setColor(cr, Rgb{1, 1, 1});
+                    cairo_set_line_width(cr, 2);
+                    cairo_stroke(cr);
+                    text(cr, std::to_string(shown), w * 0.19, h * 0.19, w * 0.18, h * 0.17, Rgb{1, 1, 1});
                     drawCarPicture(cr, c + 1, paintColour(c + 1, shown), w * 0.1, h * 0.7, w * 0.8, h * 0.22, false);
                 });
                 return;
@@ -882,7 +908,16 @@ void addCarArt(ArtTable& t) {
     t["deco"] = [](const Art& a, cairo_t* cr) { decoration(cr, a.var(0), a.w, a.h); };
     t["car-picture"] = [](const Art& a, cairo_t* cr) {
         const int car = a.e.getInt("car", 1);
-        drawCarPicture(cr, car, paintColour(car, 1), 4, 4, a.w - 8, a.h - 8, a.e.getInt("silhouette") != 0);
+        const bool silhouette = a.e.getInt("silhouette") != 0;
+        drawCarPicture(cr, car, paintColour(car, 1), 4, 4, a.w - 8, a.h - 8, silhouette);
+        // The locked car's "?": centred mark-y above the picture's bottom edge (the pictures
+        // stand on their bottom edge), mark-h high.
+        if (silhouette) {
+            const double markH = a.e.getDouble("mark-h", a.h * 0.5);
+            // A dark edge keeps it readable where it rises above a low roof.
+            text(cr, "?", a.w / 2, a.h - a.e.getDouble("mark-y", a.h * 0.55), a.w * 0.2, markH, hex("#f5f5f5"), 5,
+                 hex("#23262d"));
+        }
     };
 }
 

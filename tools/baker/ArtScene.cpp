@@ -1,6 +1,7 @@
 // Scene art: backgrounds, the garage stations and their props, the showroom card, the
 // lucky wheel, and the pieces of the road race and the lane run.
 #include <cmath>
+#include <cstdio>
 
 #include "tools/baker/Art.h"
 
@@ -82,9 +83,11 @@ static void title(const Art& a, cairo_t* cr) {
     cairo_set_line_width(cr, 8);
     setColor(cr, hex("#ffffff"));
     cairo_stroke(cr);
-    icon(cr, "wrench", a.w * 0.13, a.h * 0.48, a.h * 0.45, hex("#ffffff"));
-    icon(cr, "drop", a.w * 0.87, a.h * 0.48, a.h * 0.45, hex("#ffffff"));
-    text(cr, a.text(), a.w / 2, a.h * 0.48, a.w * 0.66, a.h * 0.5, Rgb{1, 1, 1}, 8, hex("#8a2a10"));
+    // The icons keep to the rounded ends (each within 0.05 to 0.17 of the width from its
+    // edge); the words keep to the middle 0.58, clear of both.
+    icon(cr, "wrench", a.w * 0.11, a.h * 0.48, a.h * 0.4, hex("#ffffff"));
+    icon(cr, "drop", a.w * 0.89, a.h * 0.48, a.h * 0.4, hex("#ffffff"));
+    text(cr, a.text(), a.w / 2, a.h * 0.48, a.w * 0.58, a.h * 0.5, Rgb{1, 1, 1}, 8, hex("#8a2a10"));
 }
 
 // The garage bay: back wall, shelves and tools, a concrete floor. The same picture stands
@@ -173,10 +176,13 @@ static void pump(const Art& a, cairo_t* cr) {
     // both windows, so their stagger reads as the pump's design.
     const double mid = 0.385;
     panel(cr, a.w * (mid - 0.375), a.h * 0.08, a.w * 0.75, a.h * 0.9, 24, hex("#e04040"), hex("#7a1a1a"), 6);
+    // The sign on top shows a fuel can between two drops: a root picture carries no words,
+    // it is the same in every language.
     roundRect(cr, a.w * (mid - 0.3), a.h * 0.02, a.w * 0.6, a.h * 0.1, 10);
     setColor(cr, hex("#f0f0f0"));
     cairo_fill(cr);
-    text(cr, "FUEL", a.w * mid, a.h * 0.07, a.w * 0.5, a.h * 0.07, hex("#c02020"), 0);
+    icon(cr, "fuel", a.w * mid, a.h * 0.07, a.h * 0.085, hex("#c02020"));
+    for (double dx : {-0.18, 0.18}) icon(cr, "drop", a.w * (mid + dx), a.h * 0.07, a.h * 0.07, hex("#c02020"));
     roundRect(cr, a.w * 0.35 - 60, a.h * (1 - 0.36) - 28, a.w * 0.07 + 120, a.h * 0.13 + 56, 12);
     setColor(cr, hex("#f4e8e0"));
     cairo_fill_preserve(cr);
@@ -404,6 +410,7 @@ static void vignette(const Art& a, cairo_t* cr) {
     cairo_fill(cr);
 }
 
+// The level panel; trough=X,Y,W,H is the empty track under the experience bar's strip.
 static void levelPanel(const Art& a, cairo_t* cr) {
     roundRect(cr, 4, -30, a.w - 8, a.h + 26, 30);
     vgrad(cr, 0, hex("#1a3a6a"), a.h, hex("#2a5a9a"), 0.92);
@@ -411,6 +418,15 @@ static void levelPanel(const Art& a, cairo_t* cr) {
     cairo_set_line_width(cr, 5);
     setColor(cr, hex("#8ac8ff"));
     cairo_stroke(cr);
+    double x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(a.e.get("trough").c_str(), "%lf,%lf,%lf,%lf", &x, &y, &w, &h) == 4) {
+        roundRect(cr, x, y, w, h, h / 2);
+        setColor(cr, hex("#0a1a30"), 0.85);
+        cairo_fill_preserve(cr);
+        setColor(cr, hex("#8ac8ff"), 0.6);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
 }
 
 // Lucky wheel disc: segment c centred c x 45 degrees anticlockwise from the top.
@@ -431,7 +447,10 @@ static void wheelDisc(const Art& a, cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_rotate(cr, phi + M_PI / 2);
-        text(cr, std::to_string(prizes[c]), 0, -r * 0.68, r * 0.36, r * 0.2, Rgb{1, 1, 1}, 5, hex("#6a2a00"));
+        // The prize stands near the rim, 0.74 to 0.9 of the radius out: the countdown's plate
+        // under the middle (C + (0, -127), 210 x 44) reaches 0.71 of it at its corners, so no
+        // resting angle puts a number under it.
+        text(cr, std::to_string(prizes[c]), 0, -r * 0.82, r * 0.34, r * 0.16, Rgb{1, 1, 1}, 5, hex("#6a2a00"));
         coinIcon(cr, 0, -r * 0.42, r * 0.1);
         cairo_restore(cr);
     }

@@ -288,9 +288,10 @@ static void drawRoundButton(const Art& a, cairo_t* cr) {
     }
 }
 
-static void drawRibbon(const Art& a, cairo_t* cr) {
-    const Rgb base = a.color("color", "#e0503a");
-    const double h = a.h, w = a.w;
+// A title ribbon in the rectangle (x, y, w, h): a band with folded ends and its words.
+static void ribbon(cairo_t* cr, double x, double y, double w, double h, Rgb base, const std::string& words) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
     cairo_move_to(cr, 0, h * 0.2);
     cairo_line_to(cr, w * 0.12, h * 0.2);
     cairo_line_to(cr, w * 0.12, h * 0.95);
@@ -311,8 +312,11 @@ static void drawRibbon(const Art& a, cairo_t* cr) {
     cairo_set_line_width(cr, 3);
     setColor(cr, darker(base, 0.5));
     cairo_stroke(cr);
-    text(cr, a.text(), w / 2, h * 0.44, w * 0.72, h * 0.56, Rgb{1, 1, 1}, 4, darker(base, 0.6));
+    text(cr, words, w / 2, h * 0.44, w * 0.72, h * 0.56, Rgb{1, 1, 1}, 4, darker(base, 0.6));
+    cairo_restore(cr);
 }
+
+static void drawRibbon(const Art& a, cairo_t* cr) { ribbon(cr, 0, 0, a.w, a.h, a.color("color", "#e0503a"), a.text()); }
 
 // Long one-line messages read better on two lines: split at the space (or, for Chinese,
 // after the full-width comma nearest the middle, else at the character nearest it).
@@ -375,8 +379,12 @@ static void drawPanel(const Art& a, cairo_t* cr) {
         setColor(cr, a.color("inner-color", "#ffffff"), 0.7);
         cairo_fill(cr);
     }
+    // ribbon=1: the panel's words are its title, on a ribbon drawn where the dialogs with a
+    // ribbon of their own put it (centred 0.9 up the panel, 320 x 70).
     const std::string t = a.text();
-    if (!t.empty()) {
+    if (a.e.getInt("ribbon")) {
+        if (!t.empty()) ribbon(cr, a.w / 2 - 160, a.h * 0.1 - 35, 320, 70, a.color("ribbon-color", "#2f7fd0"), t);
+    } else if (!t.empty()) {
         const double ty = a.e.getDouble("texty", 0.5);
         text(cr, t, a.w / 2, a.h * ty, a.w * 0.84, a.h * a.e.getDouble("texth", 0.3), a.color("textcolor", "#5a3a10"), 0);
     }
@@ -395,12 +403,15 @@ static void drawIcon(const Art& a, cairo_t* cr) {
     if (!t.empty()) text(cr, t, a.w / 2, a.h * 0.82, a.w * 0.9, a.h * 0.3, Rgb{1, 1, 1}, 3);
 }
 
+// A bar a progress display reveals from the left. strip=N draws it as a strip N high
+// along the bottom of the picture, the rest left clear for what stands over its upper part.
 static void drawBar(const Art& a, cairo_t* cr) {
     const Rgb c = a.color("color", "#3ad04a");
-    roundRect(cr, 1, 1, a.w - 2, a.h - 2, (a.h - 2) / 2);
-    vgrad(cr, 0, lighter(c, 0.45), a.h, darker(c, 0.2));
+    const double h = a.e.getDouble("strip", a.h), y = a.h - h;
+    roundRect(cr, 1, y + 1, a.w - 2, h - 2, (h - 2) / 2);
+    vgrad(cr, y, lighter(c, 0.45), a.h, darker(c, 0.2));
     cairo_fill(cr);
-    roundRect(cr, a.h * 0.3, a.h * 0.15, a.w - a.h * 0.6, a.h * 0.25, a.h * 0.12);
+    roundRect(cr, h * 0.3, y + h * 0.15, a.w - h * 0.6, h * 0.25, h * 0.12);
     setColor(cr, Rgb{1, 1, 1}, 0.45);
     cairo_fill(cr);
 }
@@ -424,21 +435,31 @@ static void drawKnob(const Art& a, cairo_t* cr) {
     cairo_stroke(cr);
 }
 
-// A tab of the level panel: icon and caption; the active one glows.
+// Captions of a set of tabs are drawn at one size (the text size of the picture's language,
+// textpx-zh / textpx-en) and shrink only when a caption is wider than its room.
+static double captionSize(const Art& a, double zh, double en) {
+    return a.lang == 0 ? a.e.getDouble("textpx-zh", zh) : a.e.getDouble("textpx-en", en);
+}
+
+// A tab of the level panel: icon on the left, caption to its right, the gauge's well below.
 static void drawTab(const Art& a, cairo_t* cr) {
     const bool active = a.e.getInt("active") != 0;
     const Rgb base = a.color("color", "#2f7fd0");
     panel(cr, 3, 3, a.w - 6, a.h - 6, 18, active ? lighter(base, 0.25) : base, active ? hex("#ffe060") : darker(base, 0.5),
           active ? 6 : 4);
-    icon(cr, a.e.get("icon", "car"), a.w * 0.28, a.h * 0.4, a.h * 0.5, a.color("iconcolor", "#ffffff"));
-    text(cr, a.text(), a.w * 0.64, a.h * 0.38, a.w * 0.56, a.h * 0.3, Rgb{1, 1, 1}, 3, darker(base, 0.6));
+    // Icon in the left quarter, caption in the room from 0.4 of the width to the edge, a
+    // clear gap between them.
+    const double iconS = a.h * 0.4, iconX = a.w * 0.2, textL = a.w * 0.4, textR = a.w - 10;
+    icon(cr, a.e.get("icon", "car"), iconX, a.h * 0.38, iconS, a.color("iconcolor", "#ffffff"));
+    const double px = captionSize(a, 24, 20);
+    text(cr, a.text(), (textL + textR) / 2, a.h * 0.38, textR - textL, px / 0.86, Rgb{1, 1, 1}, 3, darker(base, 0.6));
     // Well for the gauge at (0.46, 0.255) of the tab.
     roundRect(cr, a.w * 0.46 - 58, a.h * (1 - 0.255) - 9, 116, 18, 9);
     setColor(cr, hex("#10243a"), 0.7);
     cairo_fill(cr);
 }
 
-// A catalog tab, standing at the left edge of the wash bay.
+// A catalog tab, standing at the left edge of the wash bay: icon above, caption below.
 static void drawCatalogTab(const Art& a, cairo_t* cr) {
     const bool sel = a.e.getInt("active") != 0;
     const Rgb base = sel ? hex("#ff9a2a") : hex("#5a6a80");
@@ -448,8 +469,9 @@ static void drawCatalogTab(const Art& a, cairo_t* cr) {
     cairo_set_line_width(cr, 4);
     setColor(cr, darker(base, 0.5));
     cairo_stroke(cr);
-    icon(cr, a.e.get("icon", "star"), a.w * 0.5, a.h * 0.4, a.h * 0.48, a.color("iconcolor", "#ffffff"));
-    text(cr, a.text(), a.w * 0.5, a.h * 0.8, a.w * 0.86, a.h * 0.24, Rgb{1, 1, 1}, 3, darker(base, 0.6));
+    icon(cr, a.e.get("icon", "star"), a.w * 0.5, a.h * 0.34, a.h * 0.4, a.color("iconcolor", "#ffffff"));
+    const double px = captionSize(a, 20, 18);
+    text(cr, a.text(), a.w * 0.5, a.h * 0.78, a.w * 0.86, px / 0.86, Rgb{1, 1, 1}, 3, darker(base, 0.6));
 }
 
 // A workshop row: filled segments for the attribute level (frame n shows n - 1 of 5).

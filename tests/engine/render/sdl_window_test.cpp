@@ -20,6 +20,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/gfx/Label.h"
 #include "engine/input/EventListener.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SdlWindowGLView.h"
@@ -226,6 +227,50 @@ TEST_F(SdlWindow, MouseKeysAndMinimiseBecomeEngineInput) {
     pushWindow(SDL_WINDOWEVENT_CLOSE);
     view->pollEvents();
     EXPECT_TRUE(view->windowShouldClose());
+}
+
+TEST_F(SdlWindow, ALostContextComesBackInANewWindowWithThePictureAndAHeldFingerCancelled) {
+    SdlWindowGLView* view = SdlWindowGLView::create("garage test", 320, 180);
+    ASSERT_NE(view, nullptr);
+    std::vector<bool> moves;
+    view->setLifecycleHandler([&](bool toBackground) { moves.push_back(toBackground); });
+    HeadlessDriver driver(1.f / 60.f, view);
+    Scene* scene = Scene::create();
+    auto* left = LayerColor::create(Color4B(255, 0, 0, 255));
+    left->setContentSize(Size(640, 720));
+    scene->addChild(left);
+    auto* label = Label::createWithSystemFont("Ab", "sans", 120);
+    label->setPosition(960, 360);
+    scene->addChild(label);
+    Director::getInstance()->runWithScene(scene);
+    std::vector<std::string> seen;
+    auto* touch = EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [&](Touch*, Event*) {
+        seen.push_back("began");
+        return true;
+    };
+    touch->onTouchCancelled = [&](Touch*, Event*) { seen.push_back("cancelled"); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, scene);
+    driver.step(1);
+    std::vector<unsigned char> before, after;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view->readPixels(before, w, h));
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    view->pollEvents();
+
+    ASSERT_TRUE(view->loseContext(true));
+    EXPECT_EQ(seen, (std::vector<std::string>{"began", "cancelled"}));
+    ASSERT_TRUE(view->readPixels(after, w, h));
+    EXPECT_TRUE(after == before) << "drawn again in the new window at once";
+    for (int i = 0; i < 3; ++i) {
+        view->pollEvents();  // the old window's last events and the new one's first
+        driver.step(1);
+    }
+    ASSERT_TRUE(view->readPixels(after, w, h));
+    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(moves.empty()) << "a new window is no trip to the background";
+    EXPECT_FALSE(view->windowShouldClose());
 }
 
 }  // namespace

@@ -104,6 +104,32 @@ TEST_F(AppDelegateTest, LaunchKeepsAViewThePlatformAlreadyMade) {
     EXPECT_EQ(FileUtils::getInstance().getSearchPaths().back(), FileUtils::getInstance().getResourceRoot() + "english/");
 }
 
+// A phone's view: counts the glue's reports of a new context.
+class PhoneView : public GLView {
+public:
+    void contextRecreated() override { ++recreated; }
+    int recreated = 0;
+};
+
+TEST_F(AppDelegateTest, TheGluesSurfaceReportsReachTheView) {
+    garage_native_surface_created();  // the first surface comes before the delegate: nothing to do
+    garage_native_surface_changed(2400, 1080);
+    RefPtr<PhoneView> phone(new PhoneView());
+    phone->release();
+    phone->init("phone", Size(2400, 1080));
+    phone->setDesignResolutionSize(1280, 720, ResolutionPolicy::SHOW_ALL);
+    Director::getInstance()->setOpenGLView(phone.get());
+    garage_native_init(nullptr, nullptr);
+
+    garage_native_surface_created();
+    EXPECT_EQ(phone->recreated, 1);
+    garage_native_surface_changed(1920, 1080);
+    EXPECT_EQ(phone->getFrameSize(), Size(1920, 1080));
+    EXPECT_EQ(phone->getViewportRect().size, Size(1920, 1080));  // 16:9, no bars
+    garage_native_surface_changed(0, 1080);
+    EXPECT_EQ(phone->getFrameSize(), Size(1920, 1080));
+}
+
 TEST_F(AppDelegateTest, BackgroundAndForegroundFollowTheMusicSwitch) {
     AppDelegate app;
     for (bool music : {true, false}) {
