@@ -189,6 +189,7 @@ struct RunState {
     std::map<std::string, long> levels;  // SceneWatch's
     long long changed = 0, restarts = 0, ended = 0, kills = 0, launchKills = 0, reinstalls = 0, idleWaits = 0;
     long long contextLosses = 0;  // in the processes before this one
+    long long frames = 0;
     double seconds = 0;
     std::vector<std::string> history;
     // the episode
@@ -227,6 +228,7 @@ struct RunState {
         line("reinstalls", reinstalls);
         line("idleWaits", idleWaits);
         line("contextLosses", contextLosses);
+        line("frames", frames);
         line("seconds", seconds);
         for (const std::string& h : history) line("history", h);
         line("target", target);
@@ -272,6 +274,7 @@ struct RunState {
             else if (key == "reinstalls") reinstalls = number();
             else if (key == "idleWaits") idleWaits = number();
             else if (key == "contextLosses") contextLosses = number();
+            else if (key == "frames") frames = number();
             else if (key == "seconds") seconds = std::atof(value.c_str());
             else if (key == "history") history.push_back(value);
             else if (key == "target") target = value;
@@ -388,6 +391,7 @@ void Monkey::frame() {
     TextureCache::getInstance()->waitForQuiescence();
     m_host.frame();
     ++m_eventFrames;
+    ++m_st.frames;
     Scene* s = Director::getInstance()->getRunningScene();
     if (s != m_scene.get()) {
         m_scene = s;
@@ -798,7 +802,8 @@ void Monkey::summary(long long done, double seconds) {
     report("events that changed something (a scene, the record, the nodes or texts shown): " + std::to_string(m_st.changed) +
            " of " + std::to_string(total) + " (" + percent(m_st.changed) + ")");
     report("rewarded videos: " + std::to_string(m_st.shown) + " shown, " + std::to_string(m_st.payouts) +
-           " pay-outs; waits for input: " + std::to_string(m_st.idleWaits));
+           " pay-outs; waits for input: " + std::to_string(m_st.idleWaits) + "; " + std::to_string(m_st.frames) +
+           " frames");
     std::string levels = "nodes outside the scenes at each scene's first coming up:";
     for (auto& [name, level] : m_watch.levels()) levels += " " + name + "=" + std::to_string(level);
     report(levels);
