@@ -33,15 +33,31 @@ const char* usageText() {
            "  --startup-report      headless: print start-up timings, stop when the home page is full\n"
            "  --no-draw             headless: frames run the scenes' logic and actions but draw\n"
            "                        nothing, except the picture a screenshot asks for\n"
-           "  --monkey N            headless soak: N random events (taps, presses, drags, swipes,\n"
-           "                        the back key, background and foreground, ad reports and\n"
-           "                        profiles) with frames between, the record's invariants\n"
-           "                        checked after each; the back key's end of the app starts\n"
-           "                        it again on the same data folder. With --seed S the same\n"
-           "                        events again (without, a seed is chosen and reported). A\n"
-           "                        broken invariant stops it with the seed, the event number\n"
-           "                        and the last 50 events on standard error, exit code 1\n"
-           "  --monkey-fault-at K   the monkey's self-test: stores coins of -1 before event K\n"
+           "  --monkey N            headless soak: N random events (taps, taps on what can be\n"
+           "                        tapped, presses, drags, swipes, the back key, background\n"
+           "                        and foreground, ad reports and profiles, the clock moving on)\n"
+           "                        with frames between, in episodes that each play one area\n"
+           "                        (showroom, wheel, garage stations, level selection, road\n"
+           "                        race, lane run), begun by a restart from a record that\n"
+           "                        allows it; the record's and the scenes' invariants checked\n"
+           "                        after each event, the bookings after each kill, and every\n"
+           "                        --monkey-idle-every events that input is taken again within\n"
+           "                        15 s of scene time. The back\n"
+           "                        key's end of the app starts it again on the same data\n"
+           "                        folder. With --seed S the same events again (without, a\n"
+           "                        seed is chosen and reported). A broken invariant stops it\n"
+           "                        with the seed, the event number and the last 50 events on\n"
+           "                        standard error, exit code 1; at the end it prints the events\n"
+           "                        per area and the share that changed something\n"
+           "  --monkey-kills P      P percent (0 to 100, default 0) of the monkey's restarts are\n"
+           "                        a SIGKILL at a random moment (after a store commit or a frame\n"
+           "                        of play or of a launch), from a supervising process\n"
+           "  --monkey-idle-every N the input check every N events (default 20)\n"
+           "  --monkey-fault-at K   the monkey's self-test: plants a fault before event K\n"
+           "  --monkey-fault KIND   what it plants: coins (coins of -1, the default), stuck (a\n"
+           "                        layer that swallows every touch over the scene) or\n"
+           "                        half-booking (a wash stage stored without its charge, then\n"
+           "                        a kill)\n"
            "  --lose-context        every \"background\" also destroys the GL context (and the\n"
            "                        window's surface) and makes a new one, as a phone may; the\n"
            "                        next frame makes every GL object again. With --monkey, the\n"
@@ -105,6 +121,24 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             long long n = std::strtoll(v.c_str(), &end, 10);
             if (v.empty() || !end || *end || n < 1) { error = a + " needs a count of 1 or more"; return false; }
             (a == "--monkey" ? o.monkeyEvents : o.monkeyFaultAt) = n;
+        }
+        else if (a == "--monkey-kills" || a == "--monkey-idle-every") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            const bool kills = a == "--monkey-kills";
+            if (v.empty() || !end || *end || n < (kills ? 0 : 1) || n > (kills ? 100 : 1000000)) {
+                error = a + (kills ? " needs a percent from 0 to 100" : " needs a count of 1 or more");
+                return false;
+            }
+            (kills ? o.monkeyKills : o.monkeyIdleEvery) = static_cast<int>(n);
+        }
+        else if (a == "--monkey-fault") {
+            if (!value(o.monkeyFault)) return false;
+            if (o.monkeyFault != "coins" && o.monkeyFault != "stuck" && o.monkeyFault != "half-booking") {
+                error = "unknown --monkey-fault '" + o.monkeyFault + "' (coins, stuck or half-booking)";
+                return false;
+            }
         }
         else if (a == "--startup-report") o.startupReport = true;
         else if (a == "--no-draw") o.noDraw = true;

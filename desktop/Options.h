@@ -25,7 +25,10 @@ struct Options {
     int width = 0, height = 0;     ///< frame size; 0: the game's own choice
     std::string title;
     long long monkeyEvents = 0;    ///< headless: this many random events, the invariants after each
-    long long monkeyFaultAt = 0;   ///< the monkey's self-test: an out-of-range value before this event
+    long long monkeyFaultAt = 0;   ///< the monkey's self-test: a fault planted before this event
+    std::string monkeyFault = "coins";  ///< what is planted: coins, stuck or half-booking
+    int monkeyKills = 0;           ///< percent of the monkey's restarts that are a SIGKILL
+    int monkeyIdleEvery = 20;      ///< the monkey's check that input is taken, every N events
     bool loseContext = false;      ///< every protocol "background" also loses the GL context
     bool help = false;
 };

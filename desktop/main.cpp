@@ -24,9 +24,8 @@
 #include "desktop/Automation.h"
 #include "desktop/FramePacer.h"
 #include "desktop/LineInput.h"
-#include "desktop/Monkey.h"
-#include "desktop/RecordInvariants.h"
-#include "desktop/MonkeyEvents.h"
+#include "desktop/MonkeyRun.h"
+#include "desktop/MonkeySupervisor.h"
 #include "desktop/Options.h"
 #include "desktop/Signals.h"
 #include "desktop/ShellControl.h"
@@ -332,170 +331,8 @@ void shutDown() {
     UserDefault::destroyInstance();
 }
 
-// --- the monkey (--monkey N): random events, the record's invariants after each.
-
-// Starts the game again; as at the first start, the game makes its own view, a logic-only
-// one (see main). False when it cannot start.
 // The frame size of the views a monkey that draws keeps (0 by 0: the game's own).
 Size g_monkeyFrame;
-
-bool launchAgain() {
-    garage_native_init(nullptr, nullptr);
-    Application* app = Application::getInstance();
-    if (!app) return false;
-    app->initGLContextAttrs();
-    if (!app->applicationDidFinishLaunching()) return false;
-    if (g_monkeyFrame.width > 0) Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
-    return true;
-}
-
-// The back key ended the app: it goes as at the end of a run, and with it every sprite
-// frame and every callback still queued for the main thread, as when its process ends. The
-// decoded pictures stay in the texture cache: the game finds a picture there or loads it
-// on the spot, and an asynchronous load of one already there still completes through the
-// main-thread queue; decoding them all again would make each restart cost as much as
-// hundreds of events.
-void endForRestart() {
-    TextureCache::getInstance()->waitForQuiescence();
-    shutDown();
-    MainThreadQueue::instance().clear();
-    AutoreleasePool::current().drain();
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
-    AutoreleasePool::current().drain();
-}
-
-// One monkey frame: a headless frame, so the same events meet the same game.
-void monkeyFrame(Automation& automation) { headlessFrame(&automation); }
-
-// Frames until the loading page has handed over to the next scene.
-void settleAfterLaunch(Automation& automation) {
-    Director* d = Director::getInstance();
-    for (int i = 0; i < 60 * 30 && !d->isEnding(); ++i) {
-        Scene* s = d->getRunningScene();
-        const bool loading = !s || s->getChildren().empty() || dynamic_cast<Loading*>(s->getChildren().front());
-        if (!loading && !d->hasPendingScene()) return;
-        monkeyFrame(automation);
-    }
-}
-
-// Runs one protocol line to its answer; stops early (no answer) when the app ends or a
-// stop signal comes.
-std::optional<std::string> runMonkeyLine(Automation& automation, const std::string& line) {
-    Director* d = Director::getInstance();
-    std::optional<std::string> result = automation.begin(line);
-    while (!result) {
-        if (stopSignal() || d->isEnding()) return std::nullopt;
-        monkeyFrame(automation);
-        if (d->isEnding()) return std::nullopt;
-        result = automation.afterFrame(kHeadlessDt);
-    }
-    return result;
-}
-
-// "tap X Y" at the K-th visible picture of the running scene (modulo their number), or ""
-// when it shows none.
-std::string resolveVisibleTap(long long k, std::string& what) {
-    std::vector<Node*> pictures;
-    for (Node* n : HeadlessDriver::nodesFrontToBack()) {
-        auto* sprite = dynamic_cast<Sprite*>(n);
-        if (sprite && !sprite->getResourceName().empty() && isVisibleInScene(n)) pictures.push_back(n);
-    }
-    if (pictures.empty()) return "";
-    Node* n = pictures[static_cast<size_t>(k) % pictures.size()];
-    Vec2 c = HeadlessDriver::centerOf(n);
-    char line[64];
-    std::snprintf(line, sizeof line, "tap %.1f %.1f", c.x, c.y);
-    what = static_cast<Sprite*>(n)->getResourceName();
-    return line;
-}
-
-void monkeyReport(const std::string& text) { std::fprintf(stderr, "monkey: %s\n", text.c_str()); }
-
-// N events from the seed; after each, the invariants. 0 when all held, 1 when one broke
-// (reported with the seed, the event and the events before it), 2 when the game could not
-// start again. A stop signal ends it early with the summary of what ran (the runner then
-// exits with 128 + the signal).
-int runMonkey(const Options& opt, Automation& automation) {
-    using clock = std::chrono::steady_clock;
-    const auto start = clock::now();
-    MonkeyEvents events(opt.seed);
-    events.setContextLoss(opt.loseContext);
-    SceneWatch watch;
-    EventHistory history;
-    long long restarts = 0;
-    std::map<std::string, long long> scenes;  // events seen per scene
-
-    auto fail = [&](long long event, const std::vector<std::string>& faults) {
-        monkeyReport("invariant broken at event " + std::to_string(event) + " of " + std::to_string(opt.monkeyEvents) +
-                     ", seed " + std::to_string(opt.seed) + ", scene " + runningSceneName());
-        for (const std::string& f : faults) monkeyReport("  " + f);
-        auto last = history.lines();
-        monkeyReport("the last " + std::to_string(last.size()) + " events:");
-        for (const std::string& l : last) monkeyReport("  " + l);
-        monkeyReport("replay: --monkey " + std::to_string(event) + " --seed " + std::to_string(opt.seed));
-        return 1;
-    };
-    auto checks = [&]() {
-        std::vector<std::string> faults = recordFaults([](const std::string& key) { return storeGet(key); });
-        for (std::string& f : watch.check()) faults.push_back(std::move(f));
-        return faults;
-    };
-
-    settleAfterLaunch(automation);
-    if (auto faults = checks(); !faults.empty()) return fail(0, faults);
-    long long done = 0;
-    for (long long i = 1; i <= opt.monkeyEvents; ++i) {
-        if (stopSignal()) break;
-        if (i == opt.monkeyFaultAt) storeSet("totalMoney", "-1");  // the monkey's own self-test
-        MonkeyEvent e = events.next();
-        std::string label = e.label;
-        if (e.visibleIndex >= 0) {
-            std::string picture;
-            std::string tap = resolveVisibleTap(e.visibleIndex, picture);
-            if (tap.empty()) {
-                label += " (no picture shown)";
-            } else {
-                label += " -> " + tap + " (" + picture + ")";
-                e.lines.insert(e.lines.begin(), tap);
-            }
-        }
-        scenes[runningSceneName()]++;
-        for (const std::string& line : e.lines) {
-            std::optional<std::string> answer = runMonkeyLine(automation, line);
-            if (!answer) break;
-        }
-        if (Director::getInstance()->isEnding() && !stopSignal()) {
-            label += " (the app ended; started again)";
-            history.add(i, label);
-            endForRestart();
-            if (auto faults = watch.checkEnded(); !faults.empty()) return fail(i, faults);
-            ++restarts;
-            if (!launchAgain()) {
-                monkeyReport("the game could not start again after event " + std::to_string(i));
-                return 2;
-            }
-            settleAfterLaunch(automation);
-        } else {
-            history.add(i, label);
-        }
-        if (auto faults = checks(); !faults.empty()) return fail(i, faults);
-        done = i;
-    }
-    const double seconds = std::chrono::duration<double>(clock::now() - start).count();
-    char summary[200];
-    std::snprintf(summary, sizeof summary,
-                  "%lld events%s, seed %llu: every invariant held; %lld restarts; %lld context losses; %.1f s, %.0f events/s",
-                  done, done < opt.monkeyEvents ? " (stopped by a signal)" : "", opt.seed, restarts, g_contextLosses, seconds,
-                  seconds > 0 ? done / seconds : 0.0);
-    monkeyReport(summary);
-    std::string seen = "events per scene:";
-    for (auto& [name, count] : scenes) seen += " " + name + "=" + std::to_string(count);
-    monkeyReport(seen);
-    std::string levels = "nodes outside the scenes at each scene's first coming up:";
-    for (auto& [name, level] : watch.levels()) levels += " " + name + "=" + std::to_string(level);
-    monkeyReport(levels);
-    return 0;
-}
 
 long long realtimeNs() {
     timespec ts;
@@ -568,6 +405,7 @@ int main(int argc, char** argv) {
     const bool monkey = opt.monkeyEvents > 0;
     const bool headless = monkey || opt.headless || (!opt.windowed && !hasDisplay);
     const bool automated = opt.driver || !opt.script.empty();
+    std::string monkeyResume;  // what a killed monkey process handed over
     if (automated || opt.startupReport) takeOverStandardOutput();
 
     // Resources, the saved game, the locale, the random generator.
@@ -584,16 +422,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     files.setWritablePath(dataDir);
-    if (std::string held = claimSaveFolder(dataDir); !held.empty()) {
-        std::fprintf(stderr, "garage: %s\n", held.c_str());
-        return 1;
-    }
-    if (!opt.lang.empty()) AppDelegate::setLanguageOverride(opt.lang);
     if (monkey && !opt.hasSeed) {
         // A seed of its own, printed in the report so the run can be replayed.
         opt.seed = static_cast<unsigned long long>(realtimeNs()) % 1000000007ULL;
         opt.hasSeed = true;
     }
+    if (monkey && (opt.monkeyKills > 0 || opt.monkeyFault == "half-booking")) {
+        // Kills need a process that outlives them: this one forks the game and supervises
+        // it, before the store is opened (each game process holds the folder itself).
+        int code = 0;
+        if (!superviseMonkey(monkeyResume, code)) return code;
+    }
+    if (std::string held = claimSaveFolder(dataDir); !held.empty()) {
+        std::fprintf(stderr, "garage: %s\n", held.c_str());
+        return 1;
+    }
+    if (!opt.lang.empty()) AppDelegate::setLanguageOverride(opt.lang);
     if (opt.hasSeed) engine::random::seed(opt.seed);
     if (!opt.screenshots.empty() && !makeDirs(opt.screenshots)) {
         std::fprintf(stderr, "garage: cannot create the screenshot folder %s\n", opt.screenshots.c_str());
@@ -604,6 +448,9 @@ int main(int argc, char** argv) {
     // SDL_AUDIODRIVER says otherwise); a window opens the real device before the first
     // frame, as a phone's engine does at start, so the first sound does not stall one.
     if (headless) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The monkey's frames pass far faster than real time: the shell's delays are scaled to
+    // them. (Set, as the line above, before any thread starts.)
+    if (monkey) setenv("GARAGE_SHELL_TIMESCALE", kMonkeyShellTimeScale, 0);
     AudioEngine::getInstance()->start();
 
     // The Java shell.
@@ -694,7 +541,15 @@ int main(int argc, char** argv) {
         if (GLView* view = d->getOpenGLView()) view->setFrameSize(float(opt.width), float(opt.height));
     if (g_monkeyFrame.width > 0) d->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
     if (monkey) {
-        exitCode = runMonkey(opt, automation);
+        MonkeyHost host;
+        host.frame = [&automation] { drawFrame(kHeadlessDt, &automation); };
+        host.shutDown = shutDown;
+        host.launched = [] {
+            if (g_monkeyFrame.width > 0)
+                Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
+        };
+        host.contextLosses = [] { return g_contextLosses; };
+        exitCode = runMonkey(opt, automation, host, monkeyResume);
     } else if (opt.startupReport) {
         reportStartup();
     } else if (headless && !automated) {

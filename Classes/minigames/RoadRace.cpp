@@ -921,7 +921,8 @@ void RoadRace::onClickTest(Ref*) {
 
 void RoadRace::onBackButton() {
     GameData* data = GameData::getInstance();
-    if (!data->getButtonTouch()) return;
+    if (!data->getButtonTouch() || m_left) return;
+    m_left = true;
     {
         auto booking = data->transaction();  // the credit and the garage station together
         data->setTotalMoney(data->getTotalMoney() + data->getPresentMoney());

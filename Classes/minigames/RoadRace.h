@@ -200,4 +200,7 @@ private:
     engine::WeakHandle<MySprite> m_resultButton;
     engine::WeakHandle<engine::Node> m_attributeIcons[3];
     int m_tally[3] = {0, 0, 0};
+    // The back button paid the run and asked for the next scene: the race is over, even in
+    // the frame before that scene comes.
+    bool m_left = false;
 };

@@ -49,6 +49,8 @@ LayerColor* blockingOverlay(Node* owner) {
 }  // namespace
 
 void RoadRace::addGameOver(bool win, int reason) {
+    // A race left by its back button has been paid and the next scene has opened the gate.
+    if (m_left) return;
     GameData* data = GameData::getInstance();
     const int P = data->getPresentMoney(), PE = data->getPresentExperience();
     const int T = data->getTotalMoney(), TE = data->getTotalExperience();

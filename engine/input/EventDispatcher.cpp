@@ -157,6 +157,13 @@ bool EventDispatcher::hasListenersForTarget(const Node* node) const {
     return false;
 }
 
+std::vector<EventListenerTouchOneByOne*> EventDispatcher::touchListenersInOrder() {
+    std::vector<EventListenerTouchOneByOne*> out;
+    for (EventListener* l : sortedListeners(EventListener::Type::TOUCH_ONE_BY_ONE))
+        if (!l->m_paused && l->m_enabled) out.push_back(static_cast<EventListenerTouchOneByOne*>(l));
+    return out;
+}
+
 std::vector<EventListener*> EventDispatcher::sortedListeners(EventListener::Type type) {
     std::vector<EventListener*> fixedNeg, graph, fixedPos;
     for (auto& l : m_listeners) {

@@ -60,6 +60,10 @@ public:
 
     size_t listenerCount() const;
     bool hasListenersForTarget(const Node* node) const;
+    /// The single-touch listeners a touch beginning now would be offered to (registered,
+    /// enabled, not paused), in the order it would be offered; nothing of theirs is called.
+    /// For tools that look at what the screen would answer.
+    std::vector<EventListenerTouchOneByOne*> touchListenersInOrder();
 
 private:
     void addListener(EventListener* listener);

@@ -76,6 +76,7 @@ int64_t doubleToInt64(double d) {
 // Held sets moved into the database by one write (a transaction each time).
 constexpr size_t kMoveAtOnce = 8;
 
+UserDefault::CommitObserver s_commitObserver = nullptr;
 int s_checkpointStartAt = 128;
 int s_checkpointLimit = 2048;
 uint64_t s_nextGeneration = 1;
@@ -555,6 +556,8 @@ struct UserDefault::Impl {
                 ENGINE_LOG_INFO("store", "writes work again after %lld failed", static_cast<long long>(failingRun));
             lastFailed = false;
             failingRun = 0;
+            // Outside a scope the write is stored whole now (a set, or a scope's end).
+            if (depth == 0 && s_commitObserver) s_commitObserver();
             return;
         }
         if (failingRun++ == 0) ENGINE_LOG_ERROR("store", "write failed: %s", why.c_str());
@@ -933,6 +936,8 @@ UserDefault::~UserDefault() = default;
 std::string UserDefault::getFilePath() const {
     return m_impl->path;
 }
+
+void UserDefault::setCommitObserver(CommitObserver observer) { s_commitObserver = observer; }
 
 void UserDefault::setCheckpointLimits(int startAtFrames, int limitFrames) {
     s_checkpointStartAt = startAtFrames;

@@ -142,6 +142,13 @@ public:
     };
     CheckpointStats checkpointStats() const;
 
+    /// Called on the main thread each time a write is stored whole, handed to the operating
+    /// system: a set or a delete outside a transaction, or the end of the outermost one. The
+    /// runner's monkey counts them and may end the process there, between two bookings; the
+    /// observer must not use the store. nullptr (the default) for none.
+    using CommitObserver = void (*)();
+    static void setCommitObserver(CommitObserver observer);
+
     /// When the thread starts a checkpoint in a quiet moment (log pages after a commit) and
     /// the limit at which it takes a busy writer's turn. Defaults 128 and 2048 pages (of
     /// 1 KiB in a new file). Tests lower them; applies to stores opened afterwards.

@@ -8,7 +8,8 @@ target_sources(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/LineInput.cpp
   ${PROJECT_SOURCE_DIR}/desktop/FramePacer.cpp)
 # The monkey's events and checks, tested in process.
 target_sources(${area}_tests PRIVATE ${PROJECT_SOURCE_DIR}/desktop/MonkeyEvents.cpp
-  ${PROJECT_SOURCE_DIR}/desktop/RecordInvariants.cpp ${PROJECT_SOURCE_DIR}/desktop/Monkey.cpp)
+  ${PROJECT_SOURCE_DIR}/desktop/RecordInvariants.cpp ${PROJECT_SOURCE_DIR}/desktop/Monkey.cpp
+  ${PROJECT_SOURCE_DIR}/desktop/BookingChecks.cpp)
 target_link_libraries(${area}_tests PRIVATE engine_testing)
 # The play-through reads the saved game's database itself after the runner has ended.
 find_package(SQLite3 REQUIRED)

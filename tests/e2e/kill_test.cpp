@@ -9,12 +9,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <random>
 #include <string>
 
+#include "Classes/progression/LuckyWheel.h"
 #include "PlayThrough.h"
+#include "desktop/BookingChecks.h"
 #include "desktop/RecordInvariants.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
@@ -28,98 +31,78 @@ long fromEnvironment(const char* name, long fallback) {
     return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
-// The values the bookings are checked on, read with get.
-struct Snapshot {
-    std::map<std::string, long long> n;
-    std::string paintOwned;
-};
-
-const char* const kKeys[] = {"totalMoney", "totalExperience", "numberRepairCar1", "numberClean1", "numberGasolineCar1",
-                             "fixedMoney", "presentMoney", "login05Time", "login24Time", "numberBuy2", "levelNum"};
-
-Snapshot snapshot(play::PlayThrough& player) {
-    Snapshot s;
-    for (const char* key : kKeys) s.n[key] = std::atoll(player.get(key).c_str());
-    s.paintOwned = player.listEntry("DecorationPrice", 11);
-    return s;
+// The record as the bookings are checked on it, read with get.
+garage_desktop::BookingRecord snapshot(play::PlayThrough& player) {
+    return garage_desktop::readBookingRecord(
+        [&](const std::string& key) {
+            const std::string answer = player.send("get " + key);
+            return answer.rfind("ok ", 0) == 0 ? std::optional<std::string>(answer.substr(3)) : std::nullopt;
+        },
+        std::atoll(player.send("clock").c_str() + 9));
 }
 
+constexpr int kPaintBarcode = 11;  // the paint the catalog step buys
+constexpr int kCarTwoPrice = 3000;
+
 // Whether the step's own booking is in the record (the step need not be played again).
-bool booked(Step step, const Snapshot& now) {
+bool booked(Step step, const garage_desktop::BookingRecord& now) {
     switch (step) {
-        case Step::Repair: return now.n.at("numberRepairCar1") == 5;
-        case Step::Wash: return now.n.at("numberClean1") == 5;
-        case Step::Catalog: return now.paintOwned == "0";
+        case Step::Repair: return now.get("numberRepairCar1") == 5;
+        case Step::Wash: return now.get("numberClean1") == 5;
+        case Step::Catalog: return now.ownership()[kPaintBarcode] == 0;
         case Step::Refuel:
-        case Step::GarageStation: return now.n.at("numberGasolineCar1") == 5;
-        case Step::RoadRace: return now.n.at("fixedMoney") == 100;
-        case Step::LaneRun: return now.n.at("login05Time") != 0;  // the free run is used up
-        case Step::Wheel: return now.n.at("login24Time") != 0;     // the free spin is used up
-        case Step::BuyCar: return now.n.at("numberBuy2") == 2;
+        case Step::GarageStation: return now.get("numberGasolineCar1") == 5;
+        case Step::RoadRace: return now.get("fixedMoney") == 100;
+        case Step::LaneRun: return now.get("login05Time") != 0;  // the free run is used up
+        case Step::Wheel: return now.get("login24Time") != 0;     // the free spin is used up
+        case Step::BuyCar: return now.get("numberBuy2") == 2;
         default: return true;  // the ways between scenes book nothing
     }
 }
 
-// What a kill in the middle of `step` may leave: the step's bookings whole or not made.
-void expectWholeBookings(Step step, const Snapshot& a, const Snapshot& b) {
-    const long long coins = b.n.at("totalMoney") - a.n.at("totalMoney");
-    const long long experience = b.n.at("totalExperience") - a.n.at("totalExperience");
-    auto state = [&](const char* key) { return std::make_pair(a.n.at(key), b.n.at(key)); };
-    // A level reached turns experience into the level (the showroom's level panel applies
-    // the rule at the launch), so experience is compared only while the level stands.
-    const bool levelled = b.n.at("levelNum") != a.n.at("levelNum");
-    auto gained = [&](long long expected) { return levelled || experience == expected; };
+// The scenes a kill in the middle of `step` (its way there included) may find, and what the
+// test itself gives.
+garage_desktop::BookingWindow window(Step step) {
+    garage_desktop::BookingWindow w;
+    w.scenes = {"StartGame", "GameScene", "ChooseClose"};
     switch (step) {
-        case Step::Repair: {
-            auto [before, after] = state("numberRepairCar1");
-            if (after == before) EXPECT_TRUE(coins == 0 && gained(0)) << coins << " coins, no repair";
-            else EXPECT_TRUE(after == 5 && coins == -10 * (5 - before) && gained(5 - before))
-                << "repair " << before << " -> " << after << ", " << coins << " coins, " << experience << " experience";
+        case Step::RoadRace: w.scenes.insert("RoadRace"); break;
+        case Step::LaneRun: w.scenes.insert("GameTwo"); break;
+        case Step::Wheel: w.scenes = {"StartGame", "LuckyLayer"}; break;
+        case Step::BuyCar:
+            w.scenes = {"StartGame"};
+            w.coinsGiven = {0, kCarTwoPrice};  // the test gives the price first, once
             break;
-        }
-        case Step::Wash: {
-            // Each stage raises the cleanliness and is paid in one booking.
-            auto [before, after] = state("numberClean1");
-            const long long stages = after - before;
-            EXPECT_GE(stages, 0);
-            EXPECT_TRUE(coins == -4 * stages && gained(stages))
-                << stages << " stages, " << coins << " coins, " << experience << " experience";
-            break;
-        }
-        case Step::Catalog:
-            if (b.paintOwned == "0") EXPECT_EQ(coins, -100) << "the paint is owned";
-            else EXPECT_TRUE(b.paintOwned == "-1" && coins == 0) << b.paintOwned << ", " << coins << " coins";
-            break;
-        case Step::Refuel:
-        case Step::GarageStation: {
-            auto [before, after] = state("numberGasolineCar1");
-            if (after == before) EXPECT_TRUE(coins == 0 && gained(0)) << coins << " coins, no fuel";
-            else EXPECT_TRUE(after == 5 && coins == -16 * (5 - before) && gained(5 - before))
-                << "fuel " << before << " -> " << after << ", " << coins << " coins";
-            break;
-        }
+        default: break;
+    }
+    return w;
+}
+
+// What a kill in the middle of `step` may leave: every booking whole or not made (the shared
+// checks), and what this play-through knows of its own steps besides.
+void expectWholeBookings(Step step, const garage_desktop::BookingRecord& a, const garage_desktop::BookingRecord& b) {
+    garage_desktop::BookingPrices prices;
+    prices.item = [](int barcode) { return barcode == kPaintBarcode ? 100 : -1; };
+    prices.car = [](int car) { return car == 2 ? kCarTwoPrice : 0; };
+    prices.wheelPrizes.assign(std::begin(lucky::kSegmentCoins), std::end(lucky::kSegmentCoins));
+    for (const std::string& fault : garage_desktop::checkBookings(a, b, window(step), prices).faults)
+        ADD_FAILURE() << fault;
+    const long long coins = b.get("totalMoney") - a.get("totalMoney");
+    switch (step) {
         case Step::RoadRace:
-            // The pick-ups are paid with the results; a race killed before them pays nothing.
-            if (b.n.at("fixedMoney") == 100) EXPECT_TRUE(coins >= 60 && coins % 10 == 0 && (levelled || experience >= 0)) << coins;
-            else EXPECT_TRUE(coins == 0 && gained(0)) << coins << " coins without results";
+            // The pick-ups are paid with the results (a win pays its bonus of at least 60); a
+            // race killed before them pays nothing.
+            if (b.get("fixedMoney") == 100) EXPECT_TRUE(coins >= 60 && coins % 10 == 0) << coins;
+            else EXPECT_EQ(coins, 0) << "coins without results";
             break;
-        case Step::LaneRun:
-            EXPECT_TRUE(coins >= 0 && coins % 10 == 0 && (levelled || experience >= 0)) << coins << " coins, " << experience;
-            break;
+        case Step::LaneRun: EXPECT_TRUE(coins >= 0 && coins % 10 == 0) << coins; break;
         case Step::Wheel:
             // Not spun: nothing paid (the present coins may still be a race's); spun: the
             // prize is paid, at its collection or at the start after the kill.
-            if (b.n.at("login24Time") == 0) EXPECT_EQ(coins, 0);
+            if (b.get("login24Time") == 0) EXPECT_EQ(coins, 0);
             else EXPECT_TRUE(coins == 10 || coins == 50 || coins == 200 || coins == 500 || coins == 1000) << coins;
             break;
-        case Step::BuyCar:
-            // The test gives the price first (once); the car is then paid and owned, or neither.
-            if (b.n.at("numberBuy2") == 2) EXPECT_TRUE(coins == 0 || coins == -3000) << "owned, " << coins << " coins";
-            else EXPECT_TRUE(coins == 0 || coins == 3000) << coins;
-            break;
-        default:
-            EXPECT_TRUE(coins == 0 && gained(0)) << "a way between scenes booked " << coins << " coins";
-            break;
+        default: break;
     }
 }
 
@@ -157,7 +140,7 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
         bool inStartScene = true;  // the runner is where `step` starts
         while (step != Step::Done) {
             SCOPED_TRACE(std::string("step ") + play::stepName(step) + ", kill " + std::to_string(killed + 1));
-            Snapshot before = snapshot(player);
+            garage_desktop::BookingRecord before = snapshot(player);
             // Half the attempts at a step are killed, at a uniform moment of it.
             const bool killHere = killed < kills && std::bernoulli_distribution(0.5)(moments);
             if (!length.count(step)) length[step] = guessedCommands(step);
@@ -186,10 +169,10 @@ TEST(KilledPlayThrough, EveryRestartFindsAWholeRecordAndTheShowroomAndPlayGoesOn
                     return answer.rfind("ok ", 0) == 0 ? std::optional<std::string>(answer.substr(3)) : std::nullopt;
                 });
                 for (const std::string& fault : faults) ADD_FAILURE() << fault;
-                const Snapshot after = snapshot(player);
+                const garage_desktop::BookingRecord after = snapshot(player);
                 expectWholeBookings(step, before, after);
                 // A spin killed before its prize was collected (the prize is paid at the start).
-                if (step == Step::Wheel && after.n.at("login24Time") != 0 && after.n.at("presentMoney") > 0) ++prizesUncollected;
+                if (step == Step::Wheel && after.get("login24Time") != 0 && after.get("presentMoney") > 0) ++prizesUncollected;
                 if (booked(step, after)) step = play::nextStep(step);
                 inStartScene = step == Step::Garage || play::startScene(step) == "StartGame";
             }

@@ -13,6 +13,7 @@
 #include "progression/ChooseClose.h"
 #include "engine/core/Director.h"
 #include "engine/input/NotificationCenter.h"
+#include "engine/testing/HeadlessDriver.h"
 
 using namespace engine;
 
@@ -215,6 +216,25 @@ TEST_F(RoadRaceTest, TheBackButtonCreditsWhatWasPickedUpAndLeavesForTheLevelSele
     EXPECT_EQ(record()->getPresentMoney(), 20);  // not reset
     driver->step();
     EXPECT_NE(layer<ChooseClose>(), nullptr);
+}
+
+// The back button asks for the next scene, which comes at the end of the next frame; the
+// race's own end in that frame (here its finish) must not pay the run a second time nor
+// shut the input gate the level selection has opened.
+TEST_F(RoadRaceTest, TheBackButtonInTheRacesLastFrameLeavesOnceAndTheLevelSelectionTakesInput) {
+    RoadRace* r = startRace();
+    ASSERT_NE(r, nullptr);
+    r->updateMoney();
+    const int money = record()->getTotalMoney();
+    r->getRoadContainer()->stopAllActions();
+    r->getRoadContainer()->setPositionX(-1.2f * r->finishDistance());  // the finish, next frame
+    const Vec2 back = HeadlessDriver::centerOf(driver->find("maitan_fanhui.png"));
+    driver->press(back);
+    driver->release(back);
+    driver->step();
+    ASSERT_NE(layer<ChooseClose>(), nullptr);
+    EXPECT_EQ(record()->getTotalMoney(), money + 10) << "the run is paid once";
+    EXPECT_TRUE(record()->getButtonTouch()) << "the level selection takes input";
 }
 
 TEST_F(RoadRaceTest, TheFinishIsHandledEvenWhenOneFrameCarriesTheProgressFarPastIt) {
