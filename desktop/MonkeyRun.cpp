@@ -384,11 +384,9 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
-// One frame. The texture loader works in real time, so first it finishes what it was asked
-// for (its completions run in the frame, as on a machine fast enough to load within one):
-// the game then runs on frames alone, and the same events meet the same game.
+// One frame: the host's headless frame, which first lets the texture loader finish what it
+// was asked for, so the same events meet the same game.
 void Monkey::frame() {
-    TextureCache::getInstance()->waitForQuiescence();
     m_host.frame();
     ++m_eventFrames;
     ++m_st.frames;

@@ -542,7 +542,7 @@ int main(int argc, char** argv) {
     if (g_monkeyFrame.width > 0) d->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
     if (monkey) {
         MonkeyHost host;
-        host.frame = [&automation] { drawFrame(kHeadlessDt, &automation); };
+        host.frame = [&automation] { headlessFrame(&automation); };
         host.shutDown = shutDown;
         host.launched = [] {
             if (g_monkeyFrame.width > 0)
