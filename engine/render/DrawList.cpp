@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include "engine/gfx/Texture2D.h"
 
 #include "engine/render/TextureAlpha.h"
 
@@ -55,23 +57,15 @@ Rect clippedBounds(const Vertex* const* v, int n, float w, float h) {
 
 bool sameColour(const Vertex& a, const Vertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
-// Vertex of a quad at parameters (s, t): s from its first to its second corner, t from its
-// first to its third.
-Vertex lerpQuad(const Vertex& bl, const Vertex& br, const Vertex& tl, float s, float t) {
-    Vertex v = bl;
-    v.x = bl.x + (br.x - bl.x) * s + (tl.x - bl.x) * t;
-    v.y = bl.y + (br.y - bl.y) * s + (tl.y - bl.y) * t;
-    v.u = bl.u + (br.u - bl.u) * s + (tl.u - bl.u) * t;
-    v.v = bl.v + (br.v - bl.v) * s + (tl.v - bl.v) * t;
-    return v;
-}
-
-// Grid positions from a to b: a, the multiples of `step` strictly between, b.
-void gridLines(float a, float b, float step, std::vector<float>& out) {
-    out.clear();
-    out.push_back(a);
-    for (float g = (std::floor(a / step) + 1.f) * step; g < b; g += step) out.push_back(g);
-    out.push_back(b);
+// The area of a parallelogram (corners bl, br, tl, tr) inside rectangle r.
+double areaIn(const Vertex* q, const Rect& r) {
+    Vec2 poly[2][8] = {{at(q[0]), at(q[1]), at(q[3]), at(q[2])}};
+    int n = 4;
+    n = clipEdge(poly[0], n, poly[1], 0, r.origin.x, true);
+    n = clipEdge(poly[1], n, poly[0], 0, r.origin.x + r.size.width, false);
+    n = clipEdge(poly[0], n, poly[1], 1, r.origin.y, true);
+    n = clipEdge(poly[1], n, poly[0], 1, r.origin.y + r.size.height, false);
+    return n < 3 ? 0. : std::abs(polygonArea(poly[0], n));
 }
 
 constexpr uint32_t kQuadPattern[6] = {0, 1, 2, 2, 1, 3};
@@ -106,6 +100,7 @@ void DrawList::addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t coun
     p.type = DrawCommand::Type::Triangles;
     p.command = &c;
     p.hideable = hideable;
+    p.inMask = !hideable;
     p.quad = -1;
     p.firstIndex = uint32_t(m_pieceIndices.size());
     p.indexCount = count;
@@ -115,13 +110,14 @@ void DrawList::addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t coun
     m_pieces.push_back(p);
 }
 
-// Cuts a large quad into cells (see the header). False when it cannot be cut: it is then
-// drawn whole. A quad cut in the frame before, with the same corners and state, is cut the
-// same way again: its cells are taken from then.
-bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where) {
+// Looks at a large quad tile by tile (see the header). False when it cannot be: it is then
+// drawn whole. A quad looked at in the frame before, with the same corners and state, is
+// taken from then.
+bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where, double area) {
     const uint32_t b = idx[0];
     for (int k = 0; k < 6; ++k)
         if (idx[k] != b + kQuadPattern[k]) return false;
+    if (b + 3 >= m_source->size()) return false;
     CutKey key;
     std::memset(&key, 0, sizeof key);
     key.texture = c.texture;
@@ -131,7 +127,7 @@ bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
     key.threshold = where.stencilWrite ? where.threshold : 0.f;
     key.designWidth = m_design.width;
     key.designHeight = m_design.height;
-    std::memcpy(key.corners, &m_vertices[b], sizeof key.corners);
+    std::memcpy(key.corners, &(*m_source)[b], sizeof key.corners);
     auto it = m_cuts.find(key);
     if (it == m_cuts.end()) {
         auto old = m_oldCuts.find(key);
@@ -146,26 +142,21 @@ bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
     }
     const CutResult& cut = it->second;
     if (!cut.cut) return false;
-    const int quad = int(m_quadTiles.size());
-    m_quadTiles.push_back(QuadTiles{uint32_t(m_tileList.size()), uint32_t(cut.tiles.size()), cut.solidRect, cut.rect});
-    m_tileList.insert(m_tileList.end(), cut.tiles.begin(), cut.tiles.end());
-    for (const CutCell& cell : cut.cells) {
-        Piece p{};
-        p.type = DrawCommand::Type::Triangles;
-        p.command = &c;
-        p.opaque = cell.opaque;
-        p.gridCell = cut.gridAligned;
-        p.hideable = !where.stencilWrite;
-        p.quad = quad;
-        p.area = cell.area;
-        p.bounds = cell.bounds;
-        const uint32_t base = uint32_t(m_vertices.size());
-        m_vertices.insert(m_vertices.end(), cell.corners, cell.corners + 4);
-        p.firstIndex = uint32_t(m_pieceIndices.size());
-        p.indexCount = 6;
-        for (uint32_t k : kQuadPattern) m_pieceIndices.push_back(base + k);
-        m_pieces.push_back(p);
-    }
+    if (cut.kinds.empty()) return true;  // draws nothing
+    Piece p{};
+    p.type = DrawCommand::Type::Triangles;
+    p.command = &c;
+    p.hideable = !where.stencilWrite;
+    p.inMask = where.stencilWrite;
+    p.quad = int(m_quads.size());
+    p.firstIndex = uint32_t(m_pieceIndices.size());
+    p.indexCount = 6;
+    p.area = area;
+    p.bounds = cut.box;
+    m_pieceIndices.insert(m_pieceIndices.end(), idx, idx + 6);
+    m_quads.push_back(QuadCut{&cut, uint32_t(m_hiddenTiles.size())});
+    m_hiddenTiles.resize(m_hiddenTiles.size() + cut.kinds.size(), 0);
+    m_pieces.push_back(p);
     return true;
 }
 
@@ -175,13 +166,13 @@ bool DrawList::cutAnew(const DrawCommand& c, const Vertex corners[4], const Wher
     const bool textured = c.shader != ShaderKind::Solid;
     if (textured && (!c.texture || !m_alpha)) return false;
 
-    // What a clear and an opaque cell may skip. Drawing colour: a clear cell leaves the target
+    // What a clear and an opaque tile may skip. Drawing colour: a clear tile leaves the target
     // as it is under a blend that weighs the source by its alpha and keeps the target; an
     // opaque one replaces it under a blend that keeps none of the target at alpha 1.
-    // Writing a stencil mask: the alpha test drops every fragment of a clear cell.
+    // Writing a stencil mask: the alpha test drops every fragment of a clear tile.
     bool dropClear, skipBlend;
     if (where.stencilWrite) {
-        // There an opaque cell is one every fragment of which writes (blending plays no part).
+        // There an opaque tile is one every fragment of which writes (blending plays no part).
         if (!textured || where.threshold < 0.f || where.threshold >= 1.f) return false;
         dropClear = true;
         skipBlend = true;
@@ -192,176 +183,99 @@ bool DrawList::cutAnew(const DrawCommand& c, const Vertex corners[4], const Wher
                     c.blend.dst == BlendFunc::ONE_MINUS_SRC_ALPHA && q0.a == 255;
     }
     using Kind = TextureAlpha::Kind;
-    auto allowed = [&](Kind k) {
-        if (k == Kind::Clear && !dropClear) return Kind::Mixed;
-        if (k == Kind::Opaque && !skipBlend) return Kind::Mixed;
-        return k;
+    auto kindOf = [&](Kind k) -> uint8_t {
+        if (k == Kind::Clear) return dropClear ? kClear : kMixed;
+        if (k == Kind::Opaque) return skipBlend ? kOpaque : kMixed;
+        return kMixed;
     };
-    const Kind solid = allowed(q0.a == 0 ? Kind::Clear : q0.a == 255 ? Kind::Opaque : Kind::Mixed);
-    if (!textured && solid == Kind::Clear) return true;  // draws nothing
-    auto kindOf = [&](const Vertex* v) {
-        if (!textured) return solid;
-        float u0 = v[0].u, u1 = v[0].u, v0 = v[0].v, v1 = v[0].v;
-        for (int i = 1; i < 4; ++i) {
-            u0 = std::min(u0, v[i].u), u1 = std::max(u1, v[i].u);
-            v0 = std::min(v0, v[i].v), v1 = std::max(v1, v[i].v);
-        }
-        return allowed(m_alpha->classify(c.texture, u0, v0, u1, v1));
-    };
+    const uint8_t solid = kindOf(q0.a == 0 ? Kind::Clear : q0.a == 255 ? Kind::Opaque : Kind::Mixed);
+    if (!textured && solid == kClear) return true;  // draws nothing
 
+    // A parallelogram in place and in texture: one affine map from its sides' parameters
+    // (s along its first side, t along its second) to both, which its two triangles share.
+    if (std::abs(q3.x - (q1.x + q2.x - q0.x)) > 1e-3f || std::abs(q3.y - (q1.y + q2.y - q0.y)) > 1e-3f) return false;
+    if (std::abs(q3.u - (q1.u + q2.u - q0.u)) > 1e-6f || std::abs(q3.v - (q1.v + q2.v - q0.v)) > 1e-6f) return false;
+    const float ex = q1.x - q0.x, ey = q1.y - q0.y, fx = q2.x - q0.x, fy = q2.y - q0.y;
+    const float det = ex * fy - ey * fx;
+    if (det == 0.f) return false;
     const bool alongX = q0.y == q1.y && q2.y == q3.y && q0.x == q2.x && q1.x == q3.x;  // first side along x
     const bool alongY = q0.x == q1.x && q2.x == q3.x && q0.y == q2.y && q1.y == q3.y;  // first side along y
-    std::vector<Cell>& cells = m_cells;
-    cells.clear();
-    int columns = 0, rows = 0;
-    std::vector<float>& xs = m_gridX;
-    std::vector<float>& ys = m_gridY;
-    const bool gridAligned = alongX != alongY;
-    if (gridAligned) {
-        // Axis-aligned: cut along the design grid, so that whole tiles are cells.
-        const float x0 = std::max(std::min(q0.x, q3.x), 0.f), x1 = std::min(std::max(q0.x, q3.x), m_design.width);
-        const float y0 = std::max(std::min(q0.y, q3.y), 0.f), y1 = std::min(std::max(q0.y, q3.y), m_design.height);
-        if (x0 >= x1 || y0 >= y1) return true;
-        auto corner = [&](float x, float y) {
-            // Parameters of (x, y) on the quad; the position itself is kept exact.
-            float s, t;
-            if (alongX) {
-                s = (x - q0.x) / (q1.x - q0.x);
-                t = (y - q0.y) / (q2.y - q0.y);
-            } else {
-                s = (y - q0.y) / (q1.y - q0.y);
-                t = (x - q0.x) / (q2.x - q0.x);
-            }
-            Vertex v = lerpQuad(q0, q1, q2, s, t);
-            v.x = x;
-            v.y = y;
-            return v;
-        };
-        gridLines(x0, x1, kTile, xs);
-        gridLines(y0, y1, kTile, ys);
-        columns = int(xs.size()) - 1;
-        rows = int(ys.size()) - 1;
-        std::vector<Vertex>& lower = m_rowLower;
-        std::vector<Vertex>& upper = m_rowUpper;
-        for (int j = 0; j < rows; ++j) {
-            lower.clear();
-            upper.clear();
-            for (float x : xs) {
-                lower.push_back(corner(x, ys[size_t(j)]));
-                upper.push_back(corner(x, ys[size_t(j) + 1]));
-            }
-            for (int i = 0; i < columns; ++i) {
-                Cell cell{{lower[size_t(i)], lower[size_t(i) + 1], upper[size_t(i)], upper[size_t(i) + 1]}, Kind::Mixed};
-                cell.kind = kindOf(cell.corners);
-                cells.push_back(cell);
-            }
-        }
-    } else {
-        // Any other parallelogram: cut along its own sides into cells about kTile wide.
-        const float ex = q1.x - q0.x, ey = q1.y - q0.y, fx = q2.x - q0.x, fy = q2.y - q0.y;
-        if (std::abs(q3.x - (q1.x + fx)) > 1e-3f || std::abs(q3.y - (q1.y + fy)) > 1e-3f) return false;
-        if (std::abs(q3.u - (q1.u + q2.u - q0.u)) > 1e-6f || std::abs(q3.v - (q1.v + q2.v - q0.v)) > 1e-6f) return false;
-        columns = std::clamp(int(std::ceil(std::sqrt(ex * ex + ey * ey) / kTile)), 1, 64);
-        rows = std::clamp(int(std::ceil(std::sqrt(fx * fx + fy * fy) / kTile)), 1, 64);
-        auto point = [&](int i, int j) {
-            if (i == 0 && j == 0) return q0;
-            if (i == columns && j == 0) return q1;
-            if (i == 0 && j == rows) return q2;
-            if (i == columns && j == rows) return q3;
-            return lerpQuad(q0, q1, q2, float(i) / float(columns), float(j) / float(rows));
-        };
-        for (int j = 0; j < rows; ++j)
-            for (int i = 0; i < columns; ++i) {
-                Cell cell{{point(i, j), point(i + 1, j), point(i, j + 1), point(i + 1, j + 1)}, Kind::Mixed};
-                cell.kind = kindOf(cell.corners);
-                cells.push_back(cell);
-            }
-    }
+    out.axisAligned = alongX != alongY;
+    std::copy(corners, corners + 4, out.corners);
 
-    out.gridAligned = gridAligned;
-    if (gridAligned) {
-        out.rect = Rect(xs.front(), ys.front(), xs.back() - xs.front(), ys.back() - ys.front());
-        out.solidRect = std::all_of(cells.begin(), cells.end(), [](const Cell& c) { return c.kind == Kind::Opaque; });
-    }
-    std::vector<uint32_t>& tiles = out.tiles;
-    if (!where.stencilWrite && !where.inRegion) {
-        // The grid tiles that lie wholly inside the quad's opaque cells: what they cover is
-        // hidden once the quad is drawn.
-        const int cols = gridColumns(), tileRows = gridRows();
-        const float w = m_design.width, h = m_design.height;
-        auto opaqueAt = [&](int i, int j) { return cells[size_t(j) * columns + i].kind == Kind::Opaque; };
-        if (gridAligned) {
-            for (int j = 0; j < rows; ++j)
-                for (int i = 0; i < columns; ++i) {
-                    if (!opaqueAt(i, j)) continue;
-                    // Only a cell that is a whole tile (the last row and column end at the area's edge).
-                    const float cx0 = xs[size_t(i)], cx1 = xs[size_t(i) + 1], cy0 = ys[size_t(j)], cy1 = ys[size_t(j) + 1];
-                    const int tx = int(cx0 / kTile), ty = int(cy0 / kTile);
-                    if (cx0 != tx * kTile || cy0 != ty * kTile || tx >= cols || ty >= tileRows) continue;
-                    if (cx1 != std::min((tx + 1) * kTile, w) || cy1 != std::min((ty + 1) * kTile, h)) continue;
-                    tiles.push_back(uint32_t(ty * cols + tx));
-                }
-        } else {
-            // A tile is covered when, mapped onto the quad's sides, every cell it can reach is opaque.
-            const float ex = q1.x - q0.x, ey = q1.y - q0.y, fx = q2.x - q0.x, fy = q2.y - q0.y;
-            const float det = ex * fy - ey * fx;
-            const Vertex* pts[4] = {&q0, &q1, &q2, &q3};
-            const Rect box = clippedBounds(pts, 4, w, h);
-            if (det != 0.f && box.size.width > 0.f && box.size.height > 0.f) {
-                const int tx0 = int(box.origin.x / kTile), tx1 = std::min(int((box.origin.x + box.size.width) / kTile), cols - 1);
-                const int ty0 = int(box.origin.y / kTile), ty1 = std::min(int((box.origin.y + box.size.height) / kTile), tileRows - 1);
-                constexpr float kMargin = 0.01f;  // design units of slack against rounding
-                for (int ty = ty0; ty <= ty1; ++ty)
-                    for (int tx = tx0; tx <= tx1; ++tx) {
-                        const float px[2] = {tx * kTile - kMargin, std::min((tx + 1) * kTile, w) + kMargin};
-                        const float py[2] = {ty * kTile - kMargin, std::min((ty + 1) * kTile, h) + kMargin};
-                        float s0 = 2.f, s1 = -1.f, t0 = 2.f, t1 = -1.f;
-                        for (float x : px)
-                            for (float y : py) {
-                                const float dx = x - q0.x, dy = y - q0.y;
-                                const float s = (dx * fy - dy * fx) / det, t = (ex * dy - ey * dx) / det;
-                                s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, t), t1 = std::max(t1, t);
-                            }
-                        if (s0 < 0.f || t0 < 0.f || s1 > 1.f || t1 > 1.f) continue;
-                        const int i0 = int(s0 * columns), i1 = std::min(int(s1 * columns), columns - 1);
-                        const int j0 = int(t0 * rows), j1 = std::min(int(t1 * rows), rows - 1);
-                        bool all = true;
-                        for (int j = j0; j <= j1 && all; ++j)
-                            for (int i = i0; i <= i1 && all; ++i) all = opaqueAt(i, j);
-                        if (all) tiles.push_back(uint32_t(ty * cols + tx));
-                    }
-            }
-        }
-    }
-
-    // The cells do not overlap: the opaque ones first, then the rest, so that each kind
-    // forms one batch; neighbours along a row are drawn as one quad again (see build()).
     const float w = m_design.width, h = m_design.height;
-    for (int opaque = 1; opaque >= 0; --opaque)
-        for (const Cell& cell : cells) {
-            if (cell.kind != (opaque ? Kind::Opaque : Kind::Mixed)) continue;
-            CutCell kept;
-            std::copy(cell.corners, cell.corners + 4, kept.corners);
-            kept.opaque = opaque != 0;
-            kept.area = coveredArea(at(cell.corners[0]), at(cell.corners[1]), at(cell.corners[2]), w, h) +
-                        coveredArea(at(cell.corners[2]), at(cell.corners[1]), at(cell.corners[3]), w, h);
-            if (kept.area <= 0.) continue;
-            const Vertex* pts[4] = {&cell.corners[0], &cell.corners[1], &cell.corners[2], &cell.corners[3]};
-            kept.bounds = clippedBounds(pts, 4, w, h);
-            out.cells.push_back(kept);
+    const Vertex* pts[4] = {&q0, &q1, &q2, &q3};
+    out.box = clippedBounds(pts, 4, w, h);
+    const Rect& box = out.box;
+    if (box.size.width <= 0.f || box.size.height <= 0.f) return true;  // draws nothing
+    const float bx1 = box.origin.x + box.size.width, by1 = box.origin.y + box.size.height;
+    out.tx0 = int(std::floor(box.origin.x / kTile));
+    out.ty0 = int(std::floor(box.origin.y / kTile));
+    out.columns = std::max(int(std::ceil(bx1 / kTile)) - out.tx0, 1);
+    out.rows = std::max(int(std::ceil(by1 / kTile)) - out.ty0, 1);
+    const int cols = gridColumns(), gridRowCount = gridRows();
+    const bool covering = !where.stencilWrite && !where.inRegion;
+    out.kinds.resize(size_t(out.columns) * out.rows);
+    out.areas.resize(out.kinds.size());
+    constexpr float kMargin = 0.01f;  // design units of slack against rounding, for turned quads
+    for (int j = 0; j < out.rows; ++j)
+        for (int i = 0; i < out.columns; ++i) {
+            const int tx = out.tx0 + i, ty = out.ty0 + j;
+            const float x0 = std::max(tx * kTile, box.origin.x), x1 = std::min((tx + 1) * kTile, bx1);
+            const float y0 = std::max(ty * kTile, box.origin.y), y1 = std::min((ty + 1) * kTile, by1);
+            // The tile's corners on the quad's sides: the part of the quad it holds lies in
+            // [s0, s1] x [t0, t1] (within [0, 1] x [0, 1]).
+            const float m = out.axisAligned ? 0.f : kMargin;
+            float s0 = 1e30f, s1 = -1e30f, t0 = 1e30f, t1 = -1e30f;
+            for (int k = 0; k < 4; ++k) {
+                const float dx = (k & 1 ? x1 + m : x0 - m) - q0.x, dy = (k & 2 ? y1 + m : y0 - m) - q0.y;
+                const float s = (dx * fy - dy * fx) / det, t = (ex * dy - ey * dx) / det;
+                s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, t), t1 = std::max(t1, t);
+            }
+            uint8_t& kind = out.kinds[size_t(j) * out.columns + i];
+            const Rect tileRect(x0, y0, x1 - x0, y1 - y0);
+            out.areas[size_t(j) * out.columns + i] =
+                out.axisAligned ? tileRect.size.width * tileRect.size.height : float(areaIn(corners, tileRect));
+            // An axis-aligned quad holds its box whole; a turned one may miss a tile of it.
+            const bool inside = out.axisAligned || (s0 >= 0.f && t0 >= 0.f && s1 <= 1.f && t1 <= 1.f);
+            if (!out.axisAligned && (s1 < 0.f || t1 < 0.f || s0 > 1.f || t0 > 1.f)) {
+                kind = kEmpty;
+                continue;
+            }
+            s0 = std::clamp(s0, 0.f, 1.f), s1 = std::clamp(s1, 0.f, 1.f);
+            t0 = std::clamp(t0, 0.f, 1.f), t1 = std::clamp(t1, 0.f, 1.f);
+            if (!textured) {
+                kind = solid;
+            } else {
+                float u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
+                for (int k = 0; k < 4; ++k) {
+                    const float s = k & 1 ? s1 : s0, t = k & 2 ? t1 : t0;
+                    const float u = q0.u + (q1.u - q0.u) * s + (q2.u - q0.u) * t;
+                    const float v = q0.v + (q1.v - q0.v) * s + (q2.v - q0.v) * t;
+                    u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+                }
+                kind = kindOf(m_alpha->classify(c.texture, u0, v0, u1, v1));
+            }
+            // What lies wholly on a whole grid tile inside its opaque part is hidden once it
+            // is drawn (the last row and column of the grid end at the area's edge).
+            if (covering && kind == kOpaque && inside && tx < cols && ty < gridRowCount && x0 == tx * kTile &&
+                y0 == ty * kTile && x1 == std::min((tx + 1) * kTile, w) && y1 == std::min((ty + 1) * kTile, h))
+                out.covers.push_back(uint32_t(ty * cols + tx));
         }
+    out.solidRect = out.axisAligned &&
+                    std::all_of(out.kinds.begin(), out.kinds.end(), [](uint8_t k) { return k == kOpaque; });
     return true;
 }
 
 void DrawList::addQuad(const DrawCommand& c, const uint32_t* idx, const Where& where) {
     const float w = m_design.width, h = m_design.height;
-    const auto& v = m_vertices;
+    const auto& v = *m_source;
     for (int k = 0; k < 6; ++k)
         if (idx[k] >= v.size()) return;
     const double area = coveredArea(at(v[idx[0]]), at(v[idx[1]]), at(v[idx[2]]), w, h) +
                         coveredArea(at(v[idx[3]]), at(v[idx[4]]), at(v[idx[5]]), w, h);
     if (area <= 0.) return;  // nothing of it inside the design area
-    if (area >= kCutArea && cutQuad(c, idx, where)) return;
+    if (area >= kCutArea && cutQuad(c, idx, where, area)) return;
     const Vertex* pts[6] = {&v[idx[0]], &v[idx[1]], &v[idx[2]], &v[idx[3]], &v[idx[4]], &v[idx[5]]};
     addPiece(c, idx, 6, !where.stencilWrite, area, clippedBounds(pts, 6, w, h));
     if (where.stencilWrite && idx[0] + 3 < v.size()) {
@@ -397,9 +311,9 @@ void DrawList::findRectMask(size_t begin) {
         whole = &p;
         ++shapes;
     }
-    if (quad >= 0 && !whole && m_quadTiles[size_t(quad)].solidRect) {
+    if (quad >= 0 && !whole && m_quads[size_t(quad)].cut->solidRect) {
         marker.maskIsRect = true;
-        marker.maskRect = m_quadTiles[size_t(quad)].rect;
+        marker.maskRect = m_quads[size_t(quad)].cut->box;
     } else if (quad < 0 && shapes == 1) {
         marker.maskIsRect = true;
         marker.maskRect = whole->bounds;
@@ -434,31 +348,270 @@ void DrawList::addTriangles(const DrawCommand& c, const Where& where) {
 }
 
 // Walks the pieces from the last drawn to the first, hiding what lies wholly on grid tiles
-// that a cut quad drawn later covers with opaque cells. A quad's own cells are looked at
-// before its tiles count.
+// that a cut quad drawn later covers with opaque tiles, and the tiles of cut quads that lie
+// on them. A quad's own tiles are looked at before its cover counts.
 void DrawList::hideCovered() {
     const int cols = gridColumns(), rows = gridRows();
     if (cols <= 0 || rows <= 0) return;
     m_covered.assign(size_t(cols) * rows, 0);
     for (size_t k = m_pieces.size(); k-- > 0;) {
         Piece& p = m_pieces[k];
-        if (p.type == DrawCommand::Type::Triangles && p.hideable) {
-            const Rect& r = p.bounds;
-            const int tx0 = std::clamp(int(std::floor(r.origin.x / kTile)), 0, cols - 1);
-            const int tx1 = std::clamp(int(std::ceil((r.origin.x + r.size.width) / kTile)) - 1, 0, cols - 1);
-            const int ty0 = std::clamp(int(std::floor(r.origin.y / kTile)), 0, rows - 1);
-            const int ty1 = std::clamp(int(std::ceil((r.origin.y + r.size.height) / kTile)) - 1, 0, rows - 1);
-            bool all = true;
-            for (int ty = ty0; ty <= ty1 && all; ++ty)
-                for (int tx = tx0; tx <= tx1 && all; ++tx) all = m_covered[size_t(ty) * cols + tx] != 0;
-            p.hidden = all;
+        if (p.type != DrawCommand::Type::Triangles) continue;
+        if (p.quad >= 0) {
+            const QuadCut& q = m_quads[size_t(p.quad)];
+            const CutResult& cut = *q.cut;
+            if (p.hideable)
+                for (int j = 0; j < cut.rows; ++j)
+                    for (int i = 0; i < cut.columns; ++i)
+                        m_hiddenTiles[q.hidden + size_t(j) * cut.columns + i] =
+                            m_covered[size_t(cut.ty0 + j) * cols + size_t(cut.tx0 + i)];
+            for (uint32_t t : cut.covers) m_covered[t] = 1;
+            continue;
         }
-        // The first cell of a quad (the last one met here): the quad's tiles now count.
-        if (p.quad >= 0 && (k == 0 || m_pieces[k - 1].quad != p.quad)) {
-            const QuadTiles& q = m_quadTiles[size_t(p.quad)];
-            for (uint32_t t = q.first; t < q.first + q.count; ++t) m_covered[m_tileList[t]] = 1;
+        if (!p.hideable) continue;
+        const Rect& r = p.bounds;
+        const int tx0 = std::clamp(int(std::floor(r.origin.x / kTile)), 0, cols - 1);
+        const int tx1 = std::clamp(int(std::ceil((r.origin.x + r.size.width) / kTile)) - 1, 0, cols - 1);
+        const int ty0 = std::clamp(int(std::floor(r.origin.y / kTile)), 0, rows - 1);
+        const int ty1 = std::clamp(int(std::ceil((r.origin.y + r.size.height) / kTile)) - 1, 0, rows - 1);
+        bool all = true;
+        for (int ty = ty0; ty <= ty1 && all; ++ty)
+            for (int tx = tx0; tx <= tx1 && all; ++tx) all = m_covered[size_t(ty) * cols + tx] != 0;
+        p.hidden = all;
+    }
+}
+
+namespace {
+
+// What drawing costs, in design units squared of fill: a pixel blended against one drawn
+// over; a draw call (or a stencil clear) of its own against the pixels it may save.
+constexpr double kBlendWeight = 1.25;
+constexpr double kCallArea = 3. * DrawList::kTile * DrawList::kTile;
+
+// The tiles of a cut quad (columns x rows, row by row), with sums over rectangles of them
+// of what they need: drawing at all (the quad covers texels that are not clear there and
+// nothing drawn later hides it), blending (it covers texels that are not opaque), and of
+// the area the quad covers in them.
+class TileCover {
+public:
+    struct Box {
+        int i0, j0, i1, j1;  // tiles [i0, i1] x [j0, j1]
+        bool empty() const { return i0 > i1 || j0 > j1; }
+    };
+
+    TileCover(int columns, int rows, bool clearsMask) : m_columns(columns), m_rows(rows), m_clears(clearsMask) {
+        const size_t n = size_t(columns + 1) * size_t(rows + 1);
+        m_needed.assign(n, 0);
+        m_blended.assign(n, 0);
+        m_opaque.assign(n, 0);
+        m_area.assign(n, 0.);
+    }
+    // Tile (i, j): whether it must be drawn, whether it may be drawn without blending, and
+    // its area. Set every tile, then call sum().
+    void set(int i, int j, bool needed, bool unblendable, double area) {
+        const size_t k = at(i + 1, j + 1);
+        m_needed[k] = needed;
+        m_blended[k] = !unblendable;
+        m_opaque[k] = needed && unblendable;
+        m_area[k] = area;
+    }
+    void sum() {
+        for (int j = 1; j <= m_rows; ++j)
+            for (int i = 1; i <= m_columns; ++i) {
+                const size_t k = at(i, j), l = at(i - 1, j), d = at(i, j - 1), ld = at(i - 1, j - 1);
+                m_needed[k] += m_needed[l] + m_needed[d] - m_needed[ld];
+                m_blended[k] += m_blended[l] + m_blended[d] - m_blended[ld];
+                m_opaque[k] += m_opaque[l] + m_opaque[d] - m_opaque[ld];
+                m_area[k] += m_area[l] + m_area[d] - m_area[ld];
+            }
+    }
+
+    Box all() const { return shrink(Box{0, 0, m_columns - 1, m_rows - 1}); }
+    bool unblendable(const Box& b) const { return b.empty() || sumOf(m_blended, b) == 0; }
+    double area(const Box& b) const { return b.empty() ? 0. : sumOf(m_area, b); }
+    // Drawing `b` on its own: its fill, weighted by blending, and its call (a mask's
+    // opaque rectangle is set by a clear, without fill).
+    double cost(const Box& b) const {
+        if (b.empty()) return 0.;
+        const bool unblended = unblendable(b);
+        if (unblended && m_clears) return kCallArea;
+        return area(b) * (unblended ? 1. : kBlendWeight) + kCallArea;
+    }
+    // The part of `b` that holds all the tiles in it that must be drawn.
+    Box shrink(const Box& b) const {
+        Box out{b.i1 + 1, b.j1 + 1, b.i0 - 1, b.j0 - 1};
+        if (b.empty()) return out;
+        for (int j = b.j0; j <= b.j1; ++j)
+            if (sumOf(m_needed, Box{b.i0, j, b.i1, j})) {
+                out.j0 = std::min(out.j0, j);
+                out.j1 = j;
+            }
+        if (out.j0 > out.j1) return out;
+        for (int i = b.i0; i <= b.i1; ++i)
+            if (sumOf(m_needed, Box{i, out.j0, i, out.j1})) {
+                out.i0 = std::min(out.i0, i);
+                out.i1 = i;
+            }
+        return out;
+    }
+
+    // `b` as rectangles that together cost less than it, each tile in one at most: split
+    // around the largest rectangle in it that needs no drawing (a hole) or that may be
+    // drawn without blending (a core, kept whole), into the bands about it, while that pays.
+    void split(const Box& b, std::vector<Box>& out, int depth = 0) const {
+        const double whole = cost(b);
+        Box bands[2][4];
+        double best = whole;
+        int chosen = -1;  // 0, 1: around the hole (bands across or along); 2, 3: around the core
+        const Box hole = largest(b, false), core = largest(b, true);
+        for (int kind = 0; kind < 2 && depth < kMaxDepth; ++kind) {
+            const Box& middle = kind == 0 ? hole : core;
+            if (middle.empty() || (kind == 1 && middle.i0 == b.i0 && middle.j0 == b.j0 && middle.i1 == b.i1 && middle.j1 == b.j1))
+                continue;
+            for (int across = 0; across < 2; ++across) {
+                Box parts[4];
+                aroundOf(b, middle, across != 0, parts);
+                double c = kind == 1 ? cost(middle) : 0.;
+                for (Box& part : parts) {
+                    part = shrink(part);
+                    c += cost(part);
+                }
+                if (c < best) {
+                    best = c;
+                    chosen = kind * 2 + across;
+                    std::copy(parts, parts + 4, bands[kind]);
+                }
+            }
+        }
+        if (chosen < 0) {
+            out.push_back(b);
+            return;
+        }
+        if (chosen >= 2) out.push_back(core);
+        for (const Box& part : bands[chosen / 2])
+            if (!part.empty()) split(part, out, depth + 1);
+    }
+
+private:
+    static constexpr int kMaxDepth = 6;
+
+    size_t at(int i, int j) const { return size_t(j) * size_t(m_columns + 1) + size_t(i); }
+    template <typename T>
+    T sumOf(const std::vector<T>& p, const Box& b) const {
+        return p[at(b.i1 + 1, b.j1 + 1)] - p[at(b.i0, b.j1 + 1)] - p[at(b.i1 + 1, b.j0)] + p[at(b.i0, b.j0)];
+    }
+    bool tileIs(int i, int j, bool core) const {
+        const Box t{i, j, i, j};
+        return core ? sumOf(m_opaque, t) != 0 : sumOf(m_needed, t) == 0;
+    }
+    // The largest rectangle of tiles in `b` that need no drawing, or (`core`) that must be
+    // drawn and may be without blending: the histogram of each row's runs upwards.
+    Box largest(const Box& b, bool core) const {
+        Box best{0, 0, -1, -1};
+        if (b.empty()) return best;
+        const int w = b.i1 - b.i0 + 1;
+        std::vector<int> height(size_t(w), 0), stack;
+        int bestTiles = 0;
+        for (int j = b.j0; j <= b.j1; ++j) {
+            for (int i = 0; i < w; ++i) height[size_t(i)] = tileIs(b.i0 + i, j, core) ? height[size_t(i)] + 1 : 0;
+            stack.clear();
+            for (int i = 0; i <= w; ++i) {
+                const int h = i < w ? height[size_t(i)] : 0;
+                while (!stack.empty() && height[size_t(stack.back())] >= h) {
+                    const int top = height[size_t(stack.back())];
+                    stack.pop_back();
+                    const int left = stack.empty() ? 0 : stack.back() + 1;
+                    if (top * (i - left) > bestTiles) {
+                        bestTiles = top * (i - left);
+                        best = Box{b.i0 + left, j - top + 1, b.i0 + i - 1, j};
+                    }
+                }
+                stack.push_back(i);
+            }
+        }
+        return best;
+    }
+    // The four bands of `b` about `m` inside it: below and above it across the whole of
+    // `b`, and beside it; or (`across` false) beside it along the whole of `b`, and below
+    // and above it.
+    static void aroundOf(const Box& b, const Box& m, bool across, Box out[4]) {
+        if (across) {
+            out[0] = Box{b.i0, b.j0, b.i1, m.j0 - 1};
+            out[1] = Box{b.i0, m.j1 + 1, b.i1, b.j1};
+            out[2] = Box{b.i0, m.j0, m.i0 - 1, m.j1};
+            out[3] = Box{m.i1 + 1, m.j0, b.i1, m.j1};
+        } else {
+            out[0] = Box{b.i0, b.j0, m.i0 - 1, b.j1};
+            out[1] = Box{m.i1 + 1, b.j0, b.i1, b.j1};
+            out[2] = Box{m.i0, b.j0, m.i1, m.j0 - 1};
+            out[3] = Box{m.i0, m.j1 + 1, m.i1, b.j1};
         }
     }
+
+    int m_columns, m_rows;
+    bool m_clears;
+    std::vector<int> m_needed, m_blended, m_opaque;
+    std::vector<double> m_area;
+};
+
+}  // namespace
+
+// The tiles a cut quad must draw (not clear, missed or hidden), as a few rectangles, each
+// drawn without blending when all it holds may be (opaque tiles, tiles the quad misses and
+// tiles a later quad hides), or the quad whole when that costs less (TileCover).
+void DrawList::drawCut(const Piece& quad, std::vector<Piece>& out) {
+    const QuadCut& q = m_quads[size_t(quad.quad)];
+    const CutResult& cut = *q.cut;
+    const uint8_t* hidden = m_hiddenTiles.data() + q.hidden;
+    const int columns = cut.columns, rows = cut.rows;
+    TileCover cover(columns, rows, quad.inMask && cut.axisAligned);
+    bool wholeUnblendable = true;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            const size_t t = size_t(j) * size_t(columns) + size_t(i);
+            const uint8_t kind = cut.kinds[t];
+            const bool unblendable = hidden[t] || kind == kOpaque || kind == kEmpty;
+            wholeUnblendable = wholeUnblendable && unblendable;
+            cover.set(i, j, !hidden[t] && (kind == kOpaque || kind == kMixed), unblendable, cut.areas[t]);
+        }
+    cover.sum();
+    const TileCover::Box all = cover.all();
+    if (all.empty()) return;  // all of it clear, missed or hidden
+    std::vector<TileCover::Box> boxes;
+    cover.split(all, boxes);
+    double cost = 0.;
+    for (const TileCover::Box& b : boxes) cost += cover.cost(b);
+    const bool wholeBox = all.i0 == 0 && all.j0 == 0 && all.i1 == columns - 1 && all.j1 == rows - 1;
+    if ((wholeBox && boxes.size() == 1) || quad.area * (wholeUnblendable ? 1. : kBlendWeight) <= cost) {
+        Piece p = quad;
+        p.quad = -1;
+        p.opaque = wholeUnblendable;
+        p.rectangles = wholeUnblendable && cut.axisAligned;
+        out.push_back(p);
+        return;
+    }
+    const Rect& box = cut.box;
+    const float bx1 = box.origin.x + box.size.width, by1 = box.origin.y + box.size.height;
+    // The unblended rectangles first: fewer changes of the blending.
+    for (int unblended = 1; unblended >= 0; --unblended)
+        for (const TileCover::Box& b : boxes) {
+            if (cover.unblendable(b) != (unblended != 0)) continue;
+            Piece p = quad;
+            p.quad = -1;
+            p.opaque = unblended != 0;
+            p.rectangles = p.opaque && cut.axisAligned;
+            p.clipped = true;
+            const float x0 = std::max((cut.tx0 + b.i0) * kTile, box.origin.x);
+            const float x1 = std::min((cut.tx0 + b.i1 + 1) * kTile, bx1);
+            const float y0 = std::max((cut.ty0 + b.j0) * kTile, box.origin.y);
+            const float y1 = std::min((cut.ty0 + b.j1 + 1) * kTile, by1);
+            p.clip = Rect(x0, y0, x1 - x0, y1 - y0);
+            p.clipOpen = uint8_t((b.i0 == 0 ? DrawBatch::kLeft : 0) | (b.j0 == 0 ? DrawBatch::kBottom : 0) |
+                                 (b.i1 == columns - 1 ? DrawBatch::kRight : 0) | (b.j1 == rows - 1 ? DrawBatch::kTop : 0));
+            p.area = cover.area(b);
+            p.bounds = p.clip;
+            out.push_back(p);
+        }
 }
 
 int DrawList::gridColumns() const { return int(std::ceil(m_design.width / kTile)); }
@@ -490,13 +643,12 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
     m_pieceIndices.clear();
     m_batches.clear();
     m_indices.clear();
-    m_quadTiles.clear();
-    m_tileList.clear();
+    m_quads.clear();
+    m_hiddenTiles.clear();
+    m_drawn.clear();
     // Cuts of the frame before that this frame does not use again go.
     std::swap(m_cuts, m_oldCuts);
     m_cuts.clear();
-    if (m_cut) m_vertices = queue.vertices();
-    else m_vertices.clear();
     const auto& commands = queue.commands();
     const auto& source = queue.indices();
 
@@ -566,11 +718,15 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
     for (; !applied.empty(); applied.pop_back()) marker(DrawCommand::Type::StencilEnd, nullptr);
 
     if (m_cut) hideCovered();
-
-    // Batches: neighbouring pieces with equal state share one.
-    for (size_t i = 0; i < m_pieces.size(); ++i) {
-        const Piece& p = m_pieces[i];
+    // What is drawn: cut quads as their rectangles, hidden pieces left out.
+    for (const Piece& p : m_pieces) {
         if (p.hidden) continue;
+        if (p.quad >= 0) drawCut(p, m_drawn);
+        else m_drawn.push_back(p);
+    }
+
+    // Batches: neighbouring pieces with equal state share one; a clipped piece has its own.
+    for (const Piece& p : m_drawn) {
         if (p.type != DrawCommand::Type::Triangles) {
             DrawBatch m;
             m.type = p.type;
@@ -586,49 +742,30 @@ void DrawList::build(const RenderQueue& queue, const Size& designSize, TextureAl
         }
         const DrawCommand& c = *p.command;
         const bool join = !m_batches.empty() && m_batches.back().type == DrawCommand::Type::Triangles &&
-                          m_batches.back().shader == c.shader && m_batches.back().blend == c.blend &&
-                          m_batches.back().texture == c.texture && m_batches.back().opaque == p.opaque;
+                          !m_batches.back().clipped && !p.clipped && m_batches.back().shader == c.shader &&
+                          m_batches.back().blend == c.blend && m_batches.back().texture == c.texture &&
+                          m_batches.back().opaque == p.opaque;
         if (!join) {
             DrawBatch b;
             b.shader = c.shader;
             b.blend = c.blend;
             b.texture = c.texture;
             b.opaque = p.opaque;
-            b.rectangles = p.gridCell;
+            b.rectangles = p.rectangles;
+            b.clipped = p.clipped;
+            b.clip = p.clip;
+            b.clipOpen = p.clipOpen;
             b.firstIndex = uint32_t(m_indices.size());
             b.bounds = m_cut ? p.bounds : Rect(0.f, 0.f, m_design.width, m_design.height);
             m_batches.push_back(b);
         }
         DrawBatch& batch = m_batches.back();
         if (m_cut) batch.bounds = unite(batch.bounds, p.bounds);
-        batch.rectangles = batch.rectangles && p.gridCell;
-        if (p.quad < 0) {
-            m_indices.insert(m_indices.end(), m_pieceIndices.begin() + p.firstIndex,
-                             m_pieceIndices.begin() + p.firstIndex + p.indexCount);
-            batch.indexCount += p.indexCount;
-            batch.area += p.area;
-            continue;
-        }
-        // A cell of a cut quad, with the cells after it that continue its row.
-        const uint32_t first = m_pieceIndices[p.firstIndex];
-        uint32_t last = first;
-        double area = p.area;
-        while (i + 1 < m_pieces.size()) {
-            const Piece& next = m_pieces[i + 1];
-            if (next.hidden || next.quad != p.quad || next.opaque != p.opaque) break;
-            const uint32_t base = m_pieceIndices[next.firstIndex];
-            const Vertex &a = m_vertices[last + 1], &b = m_vertices[last + 3];
-            const Vertex &na = m_vertices[base], &nb = m_vertices[base + 2];
-            if (a.x != na.x || a.y != na.y || b.x != nb.x || b.y != nb.y) break;
-            last = base;
-            area += next.area;
-            batch.bounds = unite(batch.bounds, next.bounds);
-            ++i;
-        }
-        const uint32_t quad[6] = {first, last + 1, first + 2, first + 2, last + 1, last + 3};
-        m_indices.insert(m_indices.end(), quad, quad + 6);
-        batch.indexCount += 6;
-        batch.area += area;
+        batch.rectangles = batch.rectangles && p.rectangles;
+        m_indices.insert(m_indices.end(), m_pieceIndices.begin() + p.firstIndex,
+                         m_pieceIndices.begin() + p.firstIndex + p.indexCount);
+        batch.indexCount += p.indexCount;
+        batch.area += p.area;
     }
 }
 

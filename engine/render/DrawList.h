@@ -12,19 +12,21 @@
 // fewer pixels:
 //   - triangles that cover nothing inside the design area are left out;
 //   - a large quad (a sprite, a colour layer) whose corners form a parallelogram with one
-//     colour is cut into cells along a grid of kTile design units (the design grid where
-//     it is axis-aligned, its own sides where it is turned): cells over fully clear texels
-//     are left out where the blend leaves the target unchanged for alpha 0 (in a stencil
-//     mask, where the alpha test drops them), cells over fully opaque texels are drawn
-//     without blending where the blend gives the source colour for alpha 1
-//     (DrawBatch::opaque), the rest is drawn as before;
-//   - whatever lies wholly on grid tiles that the opaque cells of a quad drawn later,
-//     outside any clipping region, cover is left out;
+//     colour is looked at tile by tile on a grid of kTile design units: tiles where it
+//     covers only fully clear texels are left out where the blend leaves the target
+//     unchanged for alpha 0 (in a stencil mask, where the alpha test drops them), tiles of
+//     only fully opaque texels may be drawn without blending where the blend gives the
+//     source colour for alpha 1 (DrawBatch::opaque);
+//   - whatever lies wholly on grid tiles that the opaque tiles of a quad drawn later,
+//     outside any clipping region, cover is left out (a cut quad's hidden tiles too);
 //   - a clipping mask that is one opaque axis-aligned rectangle is marked as such
-//     (DrawBatch::maskIsRect), and a mask's opaque grid cells as rectangles
+//     (DrawBatch::maskIsRect), and a mask's opaque rectangles as such
 //     (DrawBatch::rectangles), for the renderer to set them without drawing.
-// The cells sample the same texels at the same points as the whole quad; the GPU's
-// interpolation across smaller triangles can round a colour differently by a level.
+// A cut quad is never split into smaller triangles: the tiles it must draw become a few
+// rectangles, and each is the quad's own two triangles drawn only inside its rectangle
+// (DrawBatch::clip, a scissor), so every pixel gets exactly the texture coordinates and
+// colour the whole quad gives it. Smaller triangles would interpolate them with other
+// rounding, which moves a nearest-filtered texel that a pixel centre meets on its edge.
 #pragma once
 
 #include <cstdint>
@@ -55,10 +57,18 @@ struct DrawBatch {
     /// may stand for it.
     bool maskIsRect = false;
     Rect maskRect;
-    /// Every quad of the batch is an axis-aligned rectangle (its corners bl, br, tl, tr);
-    /// with `opaque` in a stencil mask, every fragment writes: a stencil clear per
-    /// rectangle may stand for it.
+    /// Every quad of the batch is an axis-aligned rectangle (its corners bl, br, tl, tr),
+    /// or with `clip`, the part of one inside it; with `opaque` in a stencil mask, every
+    /// fragment writes: a stencil clear per rectangle may stand for it.
     bool rectangles = false;
+    /// With the cuts: the batch is one quad drawn only on the pixels whose centres lie in
+    /// `clip` (design units; its left and bottom sides included, its right and top not, so
+    /// that rectangles sharing a side share out its pixels). The sides in `clipOpen` are
+    /// where the quad's own bounds end: they restrict nothing when it is drawn.
+    bool clipped = false;
+    Rect clip;
+    uint8_t clipOpen = 0;
+    static constexpr uint8_t kLeft = 1, kBottom = 2, kRight = 4, kTop = 8;
 };
 
 class DrawList {
@@ -74,8 +84,8 @@ public:
     void build(const RenderQueue& queue, const Size& designSize = Size(1280.f, 720.f), TextureAlpha* cuts = nullptr);
 
     const std::vector<DrawBatch>& batches() const { return m_batches; }
-    /// The vertices the indices refer to: the queue's, and with cuts the pieces' after them.
-    const std::vector<Vertex>& vertices() const { return m_cut ? m_vertices : *m_source; }
+    /// The vertices the indices refer to: the queue's.
+    const std::vector<Vertex>& vertices() const { return *m_source; }
     /// Indices into vertices(), in drawing order.
     const std::vector<uint32_t>& indices() const { return m_indices; }
     /// Forgets the cuts kept from the frame before (a texture went: another may come at its
@@ -96,14 +106,18 @@ private:
     struct Piece {
         DrawCommand::Type type;
         const DrawCommand* command;
-        bool opaque;    // drawn without blending
-        bool hideable;  // colour drawing that an opaque quad drawn later may hide
+        bool opaque;      // drawn without blending
+        bool hideable;    // colour drawing that an opaque quad drawn later may hide
+        bool inMask;      // writes a stencil mask
         bool hidden;
-        int quad;       // the cut quad a cell belongs to (into m_quadTiles), -1 for any other piece
-        bool fullRect;  // a stencil write that sets every pixel of its bounds and no other
-        bool gridCell;  // a cell of an axis-aligned cut quad: exactly its bounds
+        int quad;         // a cut quad (into m_quads), -1 for any other piece
+        bool fullRect;    // a stencil write that sets every pixel of its bounds and no other
+        bool rectangles;  // see DrawBatch
         bool maskIsRect;  // StencilBegin: see DrawBatch
         Rect maskRect;
+        bool clipped;     // see DrawBatch
+        Rect clip;
+        uint8_t clipOpen;
         uint32_t firstIndex, indexCount;  // into m_pieceIndices
         double area;
         Rect bounds;  // design units, clipped to the design area
@@ -115,31 +129,29 @@ private:
         float threshold;
         bool inRegion;
     };
-    // The grid tiles a cut quad hides under its opaque cells: m_tileList[first, first + count).
-    struct QuadTiles {
-        uint32_t first, count;
-        bool solidRect;  // its cells are all opaque and fill its rectangle, `rect`, on the grid
-        Rect rect;
-    };
     void addTriangles(const DrawCommand& c, const Where& where);
     void addQuad(const DrawCommand& c, const uint32_t* idx, const Where& where);
-    bool cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where);
+    bool cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where, double area);
     void addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t count, bool hideable, double area,
                   const Rect& bounds);
-    // A cut quad: its cells in drawing order and the tiles it hides.
-    struct CutCell {
-        Vertex corners[4];
-        bool opaque;
-        double area;
-        Rect bounds;
-    };
+    // What a cut quad draws where, tile by tile.
+    enum TileKind : uint8_t { kEmpty, kClear, kOpaque, kMixed };
     struct CutResult {
         bool cut = false;
-        bool gridAligned = false;  // its cells are rectangles on the design grid
-        std::vector<CutCell> cells;
-        std::vector<uint32_t> tiles;
-        bool solidRect = false;
-        Rect rect;
+        bool axisAligned = false;
+        Vertex corners[4];
+        int tx0 = 0, ty0 = 0, columns = 0, rows = 0;  // its tiles on the design grid
+        Rect box;                      // its bounding box inside the design area
+        std::vector<uint8_t> kinds;    // per tile, row by row: TileKind, as far as its blend lets a kind count
+        std::vector<float> areas;      // per tile: the area of it the quad covers
+        std::vector<uint32_t> covers;  // the grid tiles it hides: opaque, and wholly inside it
+        bool solidRect = false;        // axis-aligned, every tile opaque: a mask of exactly `box`
+    };
+    // A cut quad of this frame: its cut, and per tile whether a quad drawn later hides it
+    // (m_hiddenTiles from `hidden`).
+    struct QuadCut {
+        const CutResult* cut;
+        uint32_t hidden;
     };
     // What decides a cut: the quad's corners and state and the design area (no padding).
     struct CutKey {
@@ -156,6 +168,8 @@ private:
     };
     bool cutAnew(const DrawCommand& c, const Vertex corners[4], const Where& where, CutResult& out);
     void hideCovered();
+    // The pieces a cut quad is drawn as (none, the whole quad, or its rectangles), appended to `out`.
+    void drawCut(const Piece& quad, std::vector<Piece>& out);
     // At a region's StencilApply: whether the mask written since its StencilBegin (piece
     // `begin`) is one rectangle, recorded on that piece.
     void findRectMask(size_t begin);
@@ -168,22 +182,13 @@ private:
     bool m_cut = false;
     Size m_design;
     std::vector<Unit> m_units;
-    std::vector<Piece> m_pieces;
+    std::vector<Piece> m_pieces, m_drawn;
     std::vector<uint32_t> m_pieceIndices;
-    std::vector<Vertex> m_vertices;
     std::vector<uint8_t> m_covered;  // per grid tile: hidden under an opaque quad drawn later
-    std::vector<QuadTiles> m_quadTiles;
-    std::vector<uint32_t> m_tileList;
-    // Scratch space of cutQuad, kept between frames.
-    struct Cell {
-        Vertex corners[4];
-        TextureAlpha::Kind kind;
-    };
-    std::vector<Cell> m_cells;
+    std::vector<QuadCut> m_quads;
+    std::vector<uint8_t> m_hiddenTiles;
     // The cuts of this frame and of the one before.
     std::unordered_map<CutKey, CutResult, CutKeyHash> m_cuts, m_oldCuts;
-    std::vector<float> m_gridX, m_gridY;
-    std::vector<Vertex> m_rowLower, m_rowUpper;
     std::vector<DrawBatch> m_batches;
     std::vector<uint32_t> m_indices;
 };

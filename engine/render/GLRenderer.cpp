@@ -242,20 +242,38 @@ struct GLRenderer::Impl {
         glScissor(r.x0, r.y0, std::max(r.x1 - r.x0, 0), std::max(r.y1 - r.y0, 0));
     }
 
-    // The pixels a rectangle of the design area covers (those whose centres it holds), unless
-    // an edge passes through a row or column of centres, where the rule that decides
-    // whether a centre on an edge is covered would matter.
-    bool pixelsOf(const Rect& r, GLRenderer::PixelRect& out) const {
+    // The pixels whose centres a rectangle of the design area holds (its left and bottom
+    // sides included, its right and top not): rectangles that share a side share out its
+    // pixels. False when a side among `exact` (DrawBatch::kLeft ...) passes through a row
+    // or column of centres, where a shape's edge would leave the pixels to the rasteriser's
+    // rule for edges.
+    bool pixelsOf(const Rect& r, uint8_t exact, GLRenderer::PixelRect& out) const {
         const float e[4] = {mapX + r.origin.x * scaleX, mapY + r.origin.y * scaleY,
                             mapX + (r.origin.x + r.size.width) * scaleX, mapY + (r.origin.y + r.size.height) * scaleY};
         int p[4];
         for (int i = 0; i < 4; ++i) {
             const float c = e[i] - 0.5f;
-            if (std::abs(c - std::round(c)) < 1e-3f) return false;
+            if ((exact >> i & 1) && std::abs(c - std::round(c)) < 1e-3f) return false;
             p[i] = int(std::ceil(c));
         }
         out = GLRenderer::PixelRect{p[0], p[1], p[2], p[3]};
         return true;
+    }
+    static constexpr uint8_t kAllSides = DrawBatch::kLeft | DrawBatch::kBottom | DrawBatch::kRight | DrawBatch::kTop;
+    GLRenderer::PixelRect within(const GLRenderer::PixelRect& r) const {
+        return GLRenderer::PixelRect{std::max(r.x0, scissor.x0), std::max(r.y0, scissor.y0), std::min(r.x1, scissor.x1),
+                                     std::min(r.y1, scissor.y1)};
+    }
+    // The scissor a clipped batch is drawn under: its clip inside the one in force (the
+    // clip's open sides, where the quad ends anyway, take that one's).
+    GLRenderer::PixelRect clipOf(const DrawBatch& b) const {
+        GLRenderer::PixelRect p;
+        pixelsOf(b.clip, 0, p);
+        if (b.clipOpen & DrawBatch::kLeft) p.x0 = scissor.x0;
+        if (b.clipOpen & DrawBatch::kBottom) p.y0 = scissor.y0;
+        if (b.clipOpen & DrawBatch::kRight) p.x1 = scissor.x1;
+        if (b.clipOpen & DrawBatch::kTop) p.y1 = scissor.y1;
+        return within(p);
     }
     // Levels opened past kMaxStencilLevels are ignored: their stencil shapes are skipped
     // and their content is clipped by the levels that exist. Per ignored level: applied yet.
@@ -421,21 +439,30 @@ struct GLRenderer::Impl {
     bool writingStencil() const { return !levels.empty() && !levels.back().applied; }
 
     // Sets the innermost level's bit over each quad of `b` (axis-aligned rectangles of the
-    // list) with a scissored stencil clear. False, having done nothing, when a rectangle's
-    // edge passes through pixel centres (the shape must then be drawn).
+    // list), or over its clip, with a scissored stencil clear. False, having done nothing,
+    // when a rectangle's edge passes through pixel centres (the shape must then be drawn).
     bool clearMaskRects(const DrawBatch& b) {
         const auto& v = list.vertices();
         const auto& idx = list.indices();
         rectScratch.clear();
-        for (uint32_t k = b.firstIndex; k + 6 <= b.firstIndex + b.indexCount; k += 6) {
-            const Vertex& bl = v[idx[k]];
-            const Vertex& tr = v[idx[k + 5]];
-            const Rect r(std::min(bl.x, tr.x), std::min(bl.y, tr.y), std::abs(tr.x - bl.x), std::abs(tr.y - bl.y));
+        auto add = [&](const Rect& r, uint8_t exact) {
             GLRenderer::PixelRect p;
-            if (!pixelsOf(r, p)) return false;
-            p = GLRenderer::PixelRect{std::max(p.x0, scissor.x0), std::max(p.y0, scissor.y0), std::min(p.x1, scissor.x1),
-                                      std::min(p.y1, scissor.y1)};
+            if (!pixelsOf(r, exact, p)) return false;
+            p = within(p);
             if (p.x0 < p.x1 && p.y0 < p.y1) rectScratch.push_back(p);
+            return true;
+        };
+        if (b.clipped) {
+            // Its open sides are the quad's edges; the others cut through it.
+            if (!add(b.clip, b.clipOpen)) return false;
+        } else {
+            for (uint32_t k = b.firstIndex; k + 6 <= b.firstIndex + b.indexCount; k += 6) {
+                const Vertex& bl = v[idx[k]];
+                const Vertex& tr = v[idx[k + 5]];
+                if (!add(Rect(std::min(bl.x, tr.x), std::min(bl.y, tr.y), std::abs(tr.x - bl.x), std::abs(tr.y - bl.y)),
+                         kAllSides))
+                    return false;
+            }
         }
         const GLRenderer::PixelRect saved = scissor;
         const GLuint bit = 1u << (levels.size() - 1);
@@ -468,10 +495,9 @@ struct GLRenderer::Impl {
                 }
                 if (b.maskIsRect && !b.inverted) {
                     GLRenderer::PixelRect r;
-                    if (pixelsOf(b.maskRect, r)) {
+                    if (pixelsOf(b.maskRect, kAllSides, r)) {
                         levels.push_back(Level{b.alphaThreshold, false, false, true, scissor});
-                        setScissor(GLRenderer::PixelRect{std::max(r.x0, scissor.x0), std::max(r.y0, scissor.y0),
-                                                         std::min(r.x1, scissor.x1), std::min(r.y1, scissor.y1)});
+                        setScissor(within(r));
                         break;
                     }
                 }
@@ -961,9 +987,21 @@ void GLRenderer::draw(const RenderQueue& queue, int width, int height, const Rec
                 currentTexture = tex;
                 ++d.last.textureBinds;
             }
-            glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
-                           reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
-            ++d.last.drawCalls;
+            if (b.clipped) {
+                const PixelRect saved = d.scissor;
+                const PixelRect clip = d.clipOf(b);
+                if (clip.x0 < clip.x1 && clip.y0 < clip.y1) {
+                    d.setScissor(clip);
+                    glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
+                                   reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
+                    ++d.last.drawCalls;
+                }
+                d.setScissor(saved);
+            } else {
+                glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), indexType,
+                               reinterpret_cast<void*>(uintptr_t(b.firstIndex) * indexSize));
+                ++d.last.drawCalls;
+            }
             triangles += b.indexCount / 3;
             coveredArea += b.area;
         }

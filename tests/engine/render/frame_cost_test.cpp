@@ -47,13 +47,14 @@ TEST_F(FrameCostCount, CountsWhatTheQuadsCoverInsideTheScreen) {
     const Rgba middle = at(512, 384), border = at(400, 270), edge = at(1250, 360);
 
     // With the cuts: the lower screen is hidden under the upper one, the clear border goes
-    // but for the blocks a filtered sample can still reach, the picture off the screen goes,
-    // and the upper screen is hidden on the grid tiles that opaque pieces above wholly cover
-    // (4 under the red middle, 3 by 2 under the yellow picture's part on the screen).
+    // but for the blocks a filtered sample can still reach, and the picture off the screen
+    // goes. The upper screen is still drawn whole: the ten grid tiles that opaque pictures
+    // above cover (4 under the red middle, 3 by 2 under the yellow picture) would take more
+    // draw calls around them than their fill is worth.
     renderer->setOverdrawCuts(true);
     frame();
     cost = view->getLastFrameCost();
-    EXPECT_NEAR(cost.fill, (kScreen - 10 * 32 * 32 + 192 * 192 + 100 * 100 + 90 * 90) / kScreen, 1e-6);
+    EXPECT_NEAR(cost.fill, (kScreen + 192 * 192 + 100 * 100 + 90 * 90) / kScreen, 1e-6);
     EXPECT_TRUE(near(at(512, 384), middle, 0));
     EXPECT_TRUE(near(at(400, 270), border, 0));
     EXPECT_TRUE(near(at(1250, 360), edge, 0));
@@ -95,6 +96,22 @@ TEST_F(FrameCostCount, MasksOfOpaqueRectanglesCostNoFillAndClipTheSame) {
     EXPECT_EQ(at(320, 384).b, 128);               // inside the square: the picture
     EXPECT_PIXEL(at(150, 384), {0, 0, 0, 255});  // the picture's part outside it: clipped
     EXPECT_PIXEL(at(896 - 100, 384 + 100), {0, 0, 0, 255});  // the notched mask's clear corner
+}
+
+TEST_F(FrameCostCount, AScreenUnderALargeOpaquePictureIsDrawnAroundIt) {
+    add(makeTexture(1280, 720, [](int x, int y) -> Rgba { return {x % 256, y % 256, 40, 255}; }), {640, 360}, 0);
+    add(solidTexture(512, 320, {200, 30, 30, 255}), {512, 352}, 1);  // corners on the grid of the cuts
+    GLRenderer* renderer = view->getRenderer();
+    renderer->setOverdrawCuts(false);
+    frame();
+    const std::vector<unsigned char> whole = pixels;
+    EXPECT_NEAR(view->getLastFrameCost().fill, (kScreen + 512 * 320) / kScreen, 1e-6);
+    renderer->setOverdrawCuts(true);
+    frame();
+    EXPECT_TRUE(pixels == whole) << "the same picture";
+    // The screen's part under the picture is left out: each pixel is drawn once.
+    EXPECT_NEAR(view->getLastFrameCost().fill, 1.0, 1e-6);
+    EXPECT_GT(view->getLastFrameCost().drawCalls, 2u);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The overdraw cuts on the game's own scenes: each scene's standing frame drawn with the
-// cuts and with every command as it came gives the same picture (within one colour level,
-// where the smaller triangles' interpolation rounds a sample differently), with less fill.
-// And frames drawn only where they changed look as if drawn whole.
+// cuts and with every command as it came gives the same picture, to the bit, with less
+// fill. And frames drawn only where they changed look as if drawn whole, without cuts.
 #include "support/BakedSceneFixture.h"
 
 #include <cstdlib>
@@ -117,8 +116,7 @@ TEST_F(SceneCuts, EveryScenesFrameLooksTheSameWithLessFill) {
             worst = std::max(worst, d);
             differing += d > 0;
         }
-        EXPECT_LE(worst, 1) << differing << " pixels differ";
-        EXPECT_LT(differing, before.rgba.size() / 4 / 1000) << "more than 0.1% of the pixels differ";
+        EXPECT_EQ(differing, 0u) << "by at most " << worst;
         EXPECT_LE(cut.fill, whole.fill + 1e-9);
         EXPECT_GT(cut.fill, 0.5);  // a whole screen is still drawn
         std::printf("%-17s fill %.2f -> %.2f, draw calls %zu -> %zu, %zu pixels differ by at most %d\n", c.name,
@@ -127,9 +125,6 @@ TEST_F(SceneCuts, EveryScenesFrameLooksTheSameWithLessFill) {
 }
 
 TEST_F(SceneCuts, FramesDrawnWhereTheyChangedLookAsIfDrawnWhole) {
-    // Two views: one draws each frame only where it changed, the other all of it.
-    RefPtr<HeadlessGLView> whole(HeadlessGLView::create(1280, 720));
-    ASSERT_NE(whole.get(), nullptr);
     record()->setCarLeftRight(true);
     record()->setLeftRight(false);
     record()->setHeiBian(true);
@@ -137,26 +132,37 @@ TEST_F(SceneCuts, FramesDrawnWhereTheyChangedLookAsIfDrawnWhole) {
     const std::pair<const char*, std::function<Scene*()>> scenes[] = {
         {"showroom", [] { return StartGame::createScene(); }},
         {"garage", [] { return GameScene::createScene(); }},
+        {"road race", [] { return RoadRace::createScene(); }},
         {"lane run", [] { return GameTwo::createScene(); }},
     };
-    for (const auto& [name, make] : scenes) {
-        SCOPED_TRACE(name);
-        run(make());
-        stand(1.f);
-        int partly = 0;
-        for (int i = 0; i < 40; ++i) {
-            driver->step(1);
-            const RenderQueue& frame = Director::getInstance()->getRenderQueue();
-            view->render(frame);
-            partly += view->getLastFrameCost().redrawn < 1.;
-            whole->getRenderer()->forgetLastFrame();
-            whole->render(frame);
-            Picture a, b;
-            ASSERT_TRUE(view->readPixels(a.rgba, a.width, a.height));
-            ASSERT_TRUE(whole->readPixels(b.rgba, b.width, b.height));
-            ASSERT_TRUE(a.rgba == b.rgba) << "frame " << i;
+    // At the design size and at half of it, where pixel centres meet the pictures elsewhere:
+    // one view draws each frame only where it changed, the other every command whole.
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{640, 360}}) {
+        RefPtr<HeadlessGLView> kept(HeadlessGLView::create(width, height));
+        RefPtr<HeadlessGLView> whole(HeadlessGLView::create(width, height));
+        ASSERT_NE(kept.get(), nullptr);
+        ASSERT_NE(whole.get(), nullptr);
+        whole->getRenderer()->setOverdrawCuts(false);
+        for (const auto& [name, make] : scenes) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(width) + "x" + std::to_string(height));
+            run(make());
+            int partly = 0;
+            for (int i = 0; i < 100; ++i) {
+                TextureCache::getInstance()->waitForQuiescence();
+                driver->step(1);
+                const RenderQueue& frame = Director::getInstance()->getRenderQueue();
+                kept->render(frame);
+                partly += kept->getLastFrameCost().redrawn < 1.;
+                if (i % 5 != 4) continue;
+                whole->getRenderer()->forgetLastFrame();
+                whole->render(frame);
+                Picture a, b;
+                ASSERT_TRUE(kept->readPixels(a.rgba, a.width, a.height));
+                ASSERT_TRUE(whole->readPixels(b.rgba, b.width, b.height));
+                ASSERT_TRUE(a.rgba == b.rgba) << "frame " << i;
+            }
+            EXPECT_GT(partly, 50) << "most frames change in small places only";
         }
-        EXPECT_GT(partly, 20) << "most frames change in small places only";
     }
 }
 
