@@ -79,12 +79,17 @@ RefPtr<Image> readBodyPicture(const std::string& path) {
     return image;
 }
 
+// Paints `image` in place; pure white leaves its pixels as they are.
+void paint(Image* image, const Color3B& colour) {
+    if (colour != Color3B::WHITE)
+        wexUISp::recolourPixels(image->getData(), image->getDataLen(), image->getWidth(), image->getHeight(), colour);
+}
+
 }  // namespace
 
 void wexUISp::setCarColor(Image* image, const Color3B& colour, Sprite* sprite) {
     if (!image || image->isEmpty()) return;
-    if (colour != Color3B::WHITE)
-        recolourPixels(image->getData(), image->getDataLen(), image->getWidth(), image->getHeight(), colour);
+    paint(image, colour);
     if (!sprite) return;
     Texture2D* texture = Texture2D::createWithImage(image);
     if (!texture) return;
@@ -93,8 +98,7 @@ void wexUISp::setCarColor(Image* image, const Color3B& colour, Sprite* sprite) {
     if (!image->getFilePath().empty())
         texture->setPixelSource([file = image->getFilePath(), colour]() -> RefPtr<Image> {
             RefPtr<Image> body = readBodyPicture(file);
-            if (body && colour != Color3B::WHITE)
-                recolourPixels(body->getData(), body->getDataLen(), body->getWidth(), body->getHeight(), colour);
+            if (body) paint(body.get(), colour);
             return body;
         });
     const Size size = texture->getContentSize();
