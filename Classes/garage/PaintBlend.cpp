@@ -57,9 +57,8 @@ void recolourPlain(unsigned char* p, size_t count, const Color3B& colour) {
 // The per-lane numbers of the interleaved loops, as 32-bit words of bytes r, g, b, alpha
 // (alpha lanes get 0: their result is thrown away).
 struct LaneWords {
-    int32_t low;     // k below 128: c
+    int32_t low;     // k below 128, and the base from 128 on: c
     int32_t toHigh;  // k below 128 xor k from 128 on (255 - c)
-    int32_t base;    // base from 128 on: c
 };
 
 LaneWords laneWords(const Color3B& colour) {
@@ -69,7 +68,6 @@ LaneWords laneWords(const Color3B& colour) {
     LaneWords w;
     std::memcpy(&w.low, lowBytes, 4);
     std::memcpy(&w.toHigh, toHighBytes, 4);
-    w.base = w.low;
     return w;
 }
 
@@ -80,7 +78,7 @@ constexpr int16_t kDiv255 = int16_t(0x8081);
 void recolourSse2(unsigned char* p, size_t count, const Color3B& colour) {
     const LaneWords w = laneWords(colour);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i low = _mm_set1_epi32(w.low), toHigh = _mm_set1_epi32(w.toHigh), base = _mm_set1_epi32(w.base);
+    const __m128i low = _mm_set1_epi32(w.low), toHigh = _mm_set1_epi32(w.toHigh);
     const __m128i alpha = _mm_set1_epi32(kAlphaWord), div = _mm_set1_epi16(kDiv255);
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -93,7 +91,7 @@ void recolourSse2(unsigned char* p, size_t count, const Color3B& colour) {
         const __m128i xh = _mm_mullo_epi16(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(k, zero));
         const __m128i quotient = _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(xl, div), 7),
                                                   _mm_srli_epi16(_mm_mulhi_epu16(xh, div), 7));
-        const __m128i blended = _mm_add_epi8(quotient, _mm_and_si128(high, base));
+        const __m128i blended = _mm_add_epi8(quotient, _mm_and_si128(high, low));
         // Alpha bytes, and every byte of a transparent pixel, stay.
         const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(v, alpha), zero), alpha);
         const __m128i out = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, blended));
@@ -106,7 +104,6 @@ __attribute__((target("avx2"))) void recolourAvx2(unsigned char* p, size_t count
     const LaneWords w = laneWords(colour);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i low = _mm256_set1_epi32(w.low), toHigh = _mm256_set1_epi32(w.toHigh);
-    const __m256i base = _mm256_set1_epi32(w.base);
     const __m256i alpha = _mm256_set1_epi32(kAlphaWord), div = _mm256_set1_epi16(kDiv255);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -120,7 +117,7 @@ __attribute__((target("avx2"))) void recolourAvx2(unsigned char* p, size_t count
         const __m256i xh = _mm256_mullo_epi16(_mm256_unpackhi_epi8(u, zero), _mm256_unpackhi_epi8(k, zero));
         const __m256i quotient = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(xl, div), 7),
                                                      _mm256_srli_epi16(_mm256_mulhi_epu16(xh, div), 7));
-        const __m256i blended = _mm256_add_epi8(quotient, _mm256_and_si256(high, base));
+        const __m256i blended = _mm256_add_epi8(quotient, _mm256_and_si256(high, low));
         const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(_mm256_and_si256(v, alpha), zero), alpha);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_blendv_epi8(blended, v, keep));
     }
@@ -132,7 +129,6 @@ __attribute__((target("avx512f,avx512bw"))) void recolourAvx512(unsigned char* p
     const LaneWords w = laneWords(colour);
     const __m512i zero = _mm512_setzero_si512();
     const __m512i low = _mm512_set1_epi32(w.low), toHigh = _mm512_set1_epi32(w.toHigh);
-    const __m512i base = _mm512_set1_epi32(w.base);
     const __m512i alpha = _mm512_set1_epi32(kAlphaWord), div = _mm512_set1_epi16(kDiv255);
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
@@ -146,7 +142,7 @@ __attribute__((target("avx512f,avx512bw"))) void recolourAvx512(unsigned char* p
         const __m512i xh = _mm512_mullo_epi16(_mm512_unpackhi_epi8(u, zero), _mm512_unpackhi_epi8(k, zero));
         const __m512i quotient = _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(xl, div), 7),
                                                      _mm512_srli_epi16(_mm512_mulhi_epu16(xh, div), 7));
-        const __m512i blended = _mm512_add_epi8(quotient, _mm512_maskz_mov_epi8(highBits, base));
+        const __m512i blended = _mm512_add_epi8(quotient, _mm512_maskz_mov_epi8(highBits, low));
         // 0xd8: alpha's bits from v, the others from the blend.
         const __m512i withAlpha = _mm512_ternarylogic_epi32(blended, v, alpha, 0xd8);
         const __mmask16 opaque = _mm512_test_epi32_mask(v, alpha);
@@ -159,11 +155,11 @@ __attribute__((target("avx512f,avx512bw"))) void recolourAvx512(unsigned char* p
 #if PAINT_BLEND_NEON
 void recolourNeon(unsigned char* p, size_t count, const Color3B& colour) {
     const uint8_t channel[3] = {colour.r, colour.g, colour.b};
-    uint8x16_t low[3], high[3], base[3];
+    // low: k below 128, and the base from 128 on; high: k from 128 on.
+    uint8x16_t low[3], high[3];
     for (int ch = 0; ch < 3; ++ch) {
         low[ch] = vdupq_n_u8(channel[ch]);
         high[ch] = vdupq_n_u8(uint8_t(255 - channel[ch]));
-        base[ch] = low[ch];
     }
     const uint16x8_t one = vdupq_n_u16(1);
     size_t i = 0;
@@ -182,7 +178,7 @@ void recolourNeon(unsigned char* p, size_t count, const Color3B& colour) {
             xl = vsraq_n_u16(vaddq_u16(xl, one), xl, 8);
             xh = vsraq_n_u16(vaddq_u16(xh, one), xh, 8);
             const uint8x16_t quotient = vshrn_high_n_u16(vshrn_n_u16(xl, 8), xh, 8);
-            const uint8x16_t blended = vaddq_u8(quotient, vandq_u8(top, base[ch]));
+            const uint8x16_t blended = vaddq_u8(quotient, vandq_u8(top, low[ch]));
             px.val[ch] = vbslq_u8(transparent, v, blended);
         }
         vst4q_u8(q, px);

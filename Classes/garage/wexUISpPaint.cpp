@@ -48,32 +48,6 @@ void wexUISp::recolourPixels(unsigned char* pixels, size_t length, int width, in
 }
 
 namespace {
-RefPtr<Image> readBodyPicture(const std::string& path);
-}
-
-void wexUISp::setCarColor(Image* image, const Color3B& colour, Sprite* sprite) {
-    if (!image || image->isEmpty()) return;
-    if (colour != Color3B::WHITE)
-        recolourPixels(image->getData(), image->getDataLen(), image->getWidth(), image->getHeight(), colour);
-    if (!sprite) return;
-    Texture2D* texture = Texture2D::createWithImage(image);
-    if (!texture) return;
-    texture->setPath(image->getFilePath());
-    // A new GL context gets the same body by painting its file again in the same colour.
-    if (!image->getFilePath().empty())
-        texture->setPixelSource([file = image->getFilePath(), colour]() -> RefPtr<Image> {
-            RefPtr<Image> body = readBodyPicture(file);
-            if (body && colour != Color3B::WHITE)
-                recolourPixels(body->getData(), body->getDataLen(), body->getWidth(), body->getHeight(), colour);
-            return body;
-        });
-    const Size size = texture->getContentSize();
-    // The frame holds the texture; the sprite holds the frame's texture from now on.
-    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height));
-    sprite->setSpriteFrame(frame);
-}
-
-namespace {
 
 // The body picture read last: the file's bytes (as the decode hook leaves them) and the
 // picture decoded from them, never painted. Every build of a car reads its body file
@@ -105,7 +79,33 @@ RefPtr<Image> readBodyPicture(const std::string& path) {
     return image;
 }
 
+// Paints `image` in place; pure white leaves its pixels as they are.
+void paint(Image* image, const Color3B& colour) {
+    if (colour != Color3B::WHITE)
+        wexUISp::recolourPixels(image->getData(), image->getDataLen(), image->getWidth(), image->getHeight(), colour);
+}
+
 }  // namespace
+
+void wexUISp::setCarColor(Image* image, const Color3B& colour, Sprite* sprite) {
+    if (!image || image->isEmpty()) return;
+    paint(image, colour);
+    if (!sprite) return;
+    Texture2D* texture = Texture2D::createWithImage(image);
+    if (!texture) return;
+    texture->setPath(image->getFilePath());
+    // A new GL context gets the same body by painting its file again in the same colour.
+    if (!image->getFilePath().empty())
+        texture->setPixelSource([file = image->getFilePath(), colour]() -> RefPtr<Image> {
+            RefPtr<Image> body = readBodyPicture(file);
+            if (body) paint(body.get(), colour);
+            return body;
+        });
+    const Size size = texture->getContentSize();
+    // The frame holds the texture; the sprite holds the frame's texture from now on.
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height));
+    sprite->setSpriteFrame(frame);
+}
 
 void wexUISp::setImageColor(bool shine, const Color3B& colour, Sprite* body) {
     if (!body) return;

@@ -448,14 +448,15 @@ void StartGame::replaceLevelPanel() {
 
 void StartGame::showSpAddMoney() {
     WeakHandle<StartGame> weak(this);
+    auto notWatched = [weak] {
+        if (StartGame* s = weak.get()) s->updateVedioPlayEnd_stateZl1(0.f);
+    };
     showRewardedVideo(
         this,
         [weak] {
             if (StartGame* s = weak.get()) s->updateVedioPlayEnd_stateZl(0.f);
         },
-        [weak] {
-            if (StartGame* s = weak.get()) s->updateVedioPlayEnd_stateZl1(0.f);
-        },
+        notWatched,
         [this] {
             if (LayerColor* old = m_blockLayer.get()) old->removeFromParent();
             blockTouches(0.f);
@@ -463,9 +464,7 @@ void StartGame::showSpAddMoney() {
             CPlatformDelegate::getInstance()->setBannerVisible(false);
         },
         // No report for a while: the showroom is not left blocked for good.
-        [weak] {
-            if (StartGame* s = weak.get()) s->updateVedioPlayEnd_stateZl1(0.f);
-        });
+        notWatched);
 }
 
 void StartGame::updateVedioPlayEnd_stateZl(float) {
