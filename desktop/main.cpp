@@ -18,7 +18,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/HomePage.h"
-#include "app/Loading.h"
 #include "progression/StartGame.h"
 #include "android/main.h"
 #include "desktop/Automation.h"
@@ -32,15 +31,12 @@
 #include "desktop/StoreAccess.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/ProgressTimer.h"
-#include "engine/gfx/Sprite.h"
-#include "engine/gfx/SpriteFrameCache.h"
 #include "engine/gfx/TextureCache.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -49,8 +45,6 @@
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SdlWindowGLView.h"
-#include "engine/testing/HeadlessDriver.h"
-#include "gui/wexUIHelpers.h"
 #include "record/GameData.h"
 
 using namespace engine;
