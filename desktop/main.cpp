@@ -328,6 +328,12 @@ void shutDown() {
 // The frame size of the views a monkey that draws keeps (0 by 0: the game's own).
 Size g_monkeyFrame;
 
+// After each launch: a monkey that draws puts its frame size over the one the game asked for.
+void keepMonkeyFrame() {
+    if (g_monkeyFrame.width > 0)
+        Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
+}
+
 long long realtimeNs() {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -533,15 +539,12 @@ int main(int argc, char** argv) {
     // line wins over it, in a window as headless.
     if (opt.width && opt.height)
         if (GLView* view = d->getOpenGLView()) view->setFrameSize(float(opt.width), float(opt.height));
-    if (g_monkeyFrame.width > 0) d->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
+    keepMonkeyFrame();
     if (monkey) {
         MonkeyHost host;
         host.frame = [&automation] { headlessFrame(&automation); };
         host.shutDown = shutDown;
-        host.launched = [] {
-            if (g_monkeyFrame.width > 0)
-                Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
-        };
+        host.launched = keepMonkeyFrame;
         host.contextLosses = [] { return g_contextLosses; };
         exitCode = runMonkey(opt, automation, host, monkeyResume);
     } else if (opt.startupReport) {
