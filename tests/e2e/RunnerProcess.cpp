@@ -16,24 +16,30 @@
 #include <sstream>
 #include <thread>
 
-std::vector<std::string> RunnerProcess::drivenArgs(const std::string& dataDir, const std::string& display, bool draw) {
-    std::vector<std::string> argv = {display.empty() ? "--headless" : "--window", "--driver", "--data-dir", dataDir,
-                                     "--seed", "7"};
+bool RunnerProcess::makeDataDir() {
+    char tmpl[] = "/tmp/garage-e2e-XXXXXX";
+    if (!mkdtemp(tmpl)) return false;
+    m_dataDir = tmpl;
+    return true;
+}
+
+void RunnerProcess::startDriven(const std::vector<std::string>& args, const std::string& display, bool draw) {
+    std::vector<std::string> argv = {GARAGE_RUNNER, display.empty() ? "--headless" : "--window", "--driver", "--data-dir",
+                                     m_dataDir, "--seed", "7"};
     if (display.empty() && !draw) argv.push_back("--no-draw");
-    return argv;
+    argv.insert(argv.end(), args.begin(), args.end());
+    start(argv, display, false);
 }
 
 RunnerProcess::RunnerProcess(const std::vector<std::string>& args, const std::string& display, bool plain) {
-    char tmpl[] = "/tmp/garage-e2e-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    m_dataDir = tmpl;
-    std::vector<std::string> argv = {GARAGE_RUNNER};
+    if (!makeDataDir()) return;
     if (!plain) {
-        auto driven = drivenArgs(m_dataDir, display, false);
-        argv.insert(argv.end(), driven.begin(), driven.end());
+        startDriven(args, display, false);
+        return;
     }
+    std::vector<std::string> argv = {GARAGE_RUNNER};
     argv.insert(argv.end(), args.begin(), args.end());
-    start(argv, display, plain);
+    start(argv, display, true);
 }
 
 std::unique_ptr<RunnerProcess> RunnerProcess::plain(const std::vector<std::string>& args) {
@@ -42,14 +48,7 @@ std::unique_ptr<RunnerProcess> RunnerProcess::plain(const std::vector<std::strin
 
 std::unique_ptr<RunnerProcess> RunnerProcess::drawing(const std::vector<std::string>& args) {
     std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
-    char tmpl[] = "/tmp/garage-e2e-XXXXXX";
-    if (!mkdtemp(tmpl)) return runner;
-    runner->m_dataDir = tmpl;
-    std::vector<std::string> argv = {GARAGE_RUNNER};
-    auto driven = drivenArgs(runner->m_dataDir, "", true);
-    argv.insert(argv.end(), driven.begin(), driven.end());
-    argv.insert(argv.end(), args.begin(), args.end());
-    runner->start(argv, "", false);
+    if (runner->makeDataDir()) runner->startDriven(args, "", true);
     return runner;
 }
 
@@ -57,11 +56,7 @@ std::unique_ptr<RunnerProcess> RunnerProcess::onFolder(const std::string& dir, c
     std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
     runner->m_dataDir = dir;
     runner->m_ownsDataDir = false;
-    std::vector<std::string> argv = {GARAGE_RUNNER};
-    auto driven = drivenArgs(dir, "", false);
-    argv.insert(argv.end(), driven.begin(), driven.end());
-    argv.insert(argv.end(), args.begin(), args.end());
-    runner->start(argv, "", false);
+    runner->startDriven(args, "", false);
     return runner;
 }
 
