@@ -296,7 +296,7 @@ private:
     bool launch();
     void settle();
     /// 0 when the game runs again, 1 when an invariant broke (reported), 2 when it cannot start.
-    int restart(long long event, const std::string& why, bool reinstall, bool prepare, bool launchKill);
+    int restart(long long event, const std::string& why, bool fresh, bool prepareRecord, bool launchKill);
     void prepare(const std::string& target);
     void reinstall();
 
