@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -61,6 +62,9 @@ std::unique_ptr<RunnerProcess> RunnerProcess::onFolder(const std::string& dir, c
 }
 
 void RunnerProcess::start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors) {
+    // A runner that has ended closes its end of the commands: a write there must fail
+    // (send answers ""), not end the test with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     if (captureErrors) m_errorsFile = m_dataDir + "/runner-errors.txt";
@@ -74,6 +78,7 @@ void RunnerProcess::start(const std::vector<std::string>& argv, const std::strin
             int fd = open(m_errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0) dup2(fd, 2);
         }
+        std::signal(SIGPIPE, SIG_DFL);  // the runner as it is started anywhere else
         if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         else unsetenv("DISPLAY");
         std::vector<char*> cargv;

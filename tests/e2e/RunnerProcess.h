@@ -39,7 +39,8 @@ public:
     const std::vector<std::string>& extraLines() const { return m_extra; }
     /// Sends "quit" and waits for the exit code.
     int quit();
-    /// Writes `text` as it is (no line end added); false when the runner stopped reading.
+    /// Writes `text` as it is (no line end added); false when the runner stopped reading
+    /// (the test process ignores SIGPIPE from its first runner on; the runner does not).
     bool write(const std::string& text);
     /// Sends a signal to the runner.
     void signal(int sig);
