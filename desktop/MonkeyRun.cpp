@@ -19,6 +19,7 @@
 #include "desktop/MonkeyEvents.h"
 #include "desktop/MonkeySupervisor.h"
 #include "desktop/RecordInvariants.h"
+#include "desktop/ShellControl.h"
 #include "desktop/Signals.h"
 #include "desktop/StoreAccess.h"
 #include "engine/base/MainThreadQueue.h"
@@ -31,7 +32,6 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/JniHost.h"
 #include "engine/testing/HeadlessDriver.h"
 #include "garage/CatalogItems.h"
 #include "gui/MySprite.h"
@@ -146,38 +146,6 @@ BookingPrices gamePrices() {
     prices.videoCoins = kVideoCoins;
     prices.upgradeUnit = kUpgradeUnit;
     return prices;
-}
-
-// What the desktop shell did since the last call (its log, then emptied), one line each;
-// nothing without a Java VM.
-std::vector<std::string> takeShellLog() {
-    std::vector<std::string> lines;
-    if (!JniHost::isAvailable()) return lines;
-    JNIEnv* env = JniHost::env();
-    jclass cls = env ? JniHost::findClass("cn/quorvan/toolkit/DesktopShell") : nullptr;
-    if (!cls) return lines;
-    jmethodID log = env->GetStaticMethodID(cls, "log", "()Ljava/lang/String;");
-    jmethodID clear = env->GetStaticMethodID(cls, "clearLog", "()V");
-    if (!log || !clear) {
-        JniHost::clearException(env, "DesktopShell.log");
-        return lines;
-    }
-    // The shell's threads note lines while this reads: the two calls are made under the
-    // monitor the shell's log is kept under (its network class's), so none falls between.
-    jclass network = JniHost::findClass("cn/quorvan/toolkit/AdNetwork");
-    if (!network || env->MonitorEnter(network) != JNI_OK) {
-        JniHost::clearException(env, "AdNetwork");
-        return lines;
-    }
-    auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, log));
-    env->CallStaticVoidMethod(cls, clear);
-    env->MonitorExit(network);
-    if (JniHost::clearException(env, "DesktopShell.log") || !text) return lines;
-    std::istringstream in(JniHost::toUtf8(env, text));
-    env->DeleteLocalRef(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
 }
 
 // Everything a kill must not lose: what the next process carries on with. Written as lines
@@ -328,7 +296,7 @@ private:
     bool launch();
     void settle();
     /// 0 when the game runs again, 1 when an invariant broke (reported), 2 when it cannot start.
-    int restart(long long event, const std::string& why, bool reinstall, bool prepare, bool launchKill);
+    int restart(long long event, const std::string& why, bool fresh, bool prepareRecord, bool launchKill);
     void prepare(const std::string& target);
     void reinstall();
 
@@ -693,15 +661,17 @@ std::vector<std::string> Monkey::afterKill() {
     return faults;
 }
 
-// The shell's log tells the videos the game asked it to show; the record tells the pay-outs
+// The game's calls to the shell tell the videos it asked to be shown; the record tells the pay-outs
 // (a coin video's 500 coins, the wheel's and the level selection's video credits). Each
 // video shown pays at most once, on the scene that showed it. (Which report pays is the
 // shell's and the game's business: the shell's own reports come from its threads, at their
 // own pace, and a video asked for while another is on screen is not shown again.)
 std::vector<std::string> Monkey::videos(const std::string& areaBefore, const std::string& areaAfter) {
     std::vector<std::string> faults;
-    for (const std::string& l : takeShellLog()) {
-        if (l != "RewardedAdsLibrary.showReardedAd()") continue;
+    std::vector<std::string> calls;
+    shellTakeCalls(calls);  // none without a Java VM
+    for (const std::string& c : calls) {
+        if (c != "RewardedAdsLibrary.showReardedAd()") continue;
         ++m_st.shown;
         ++m_st.entitled;
         m_st.windowVideo = true;
@@ -901,7 +871,8 @@ int Monkey::run(const std::string& resume) {
         }
     } unhook;
 
-    takeShellLog();  // what the shell did before the first event
+    std::vector<std::string> calls;
+    shellTakeCalls(calls);  // what the game asked of the shell before the first event
     if (!resume.empty()) {
         if (!m_st.parse(resume) || !m_events.restore(m_st.events)) {
             std::fprintf(stderr, "monkey: what the killed process handed over cannot be read\n");

@@ -35,8 +35,6 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-bool supervised() { return g_toSupervisor >= 0; }
-
 bool superviseMonkey(std::string& resume, int& exitCode) {
     struct sigaction stop {};
     stop.sa_handler = passOn;

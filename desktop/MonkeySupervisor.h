@@ -24,7 +24,4 @@ bool superviseMonkey(std::string& resume, int& exitCode);
 /// Never returns. Without a supervisor (no --monkey-kills) the process kills itself.
 [[noreturn]] void killMe(const std::string& resume);
 
-/// Whether this process runs under a supervisor.
-bool supervised();
-
 }  // namespace garage_desktop

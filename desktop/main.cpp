@@ -18,7 +18,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/HomePage.h"
-#include "app/Loading.h"
 #include "progression/StartGame.h"
 #include "android/main.h"
 #include "desktop/Automation.h"
@@ -32,15 +31,12 @@
 #include "desktop/StoreAccess.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/ProgressTimer.h"
-#include "engine/gfx/Sprite.h"
-#include "engine/gfx/SpriteFrameCache.h"
 #include "engine/gfx/TextureCache.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -49,8 +45,6 @@
 #include "engine/render/HeadlessGLView.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/SdlWindowGLView.h"
-#include "engine/testing/HeadlessDriver.h"
-#include "gui/wexUIHelpers.h"
 #include "record/GameData.h"
 
 using namespace engine;
@@ -334,6 +328,12 @@ void shutDown() {
 // The frame size of the views a monkey that draws keeps (0 by 0: the game's own).
 Size g_monkeyFrame;
 
+// After each launch: a monkey that draws puts its frame size over the one the game asked for.
+void keepMonkeyFrame() {
+    if (g_monkeyFrame.width > 0)
+        Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
+}
+
 long long realtimeNs() {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -539,15 +539,12 @@ int main(int argc, char** argv) {
     // line wins over it, in a window as headless.
     if (opt.width && opt.height)
         if (GLView* view = d->getOpenGLView()) view->setFrameSize(float(opt.width), float(opt.height));
-    if (g_monkeyFrame.width > 0) d->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
+    keepMonkeyFrame();
     if (monkey) {
         MonkeyHost host;
         host.frame = [&automation] { headlessFrame(&automation); };
         host.shutDown = shutDown;
-        host.launched = [] {
-            if (g_monkeyFrame.width > 0)
-                Director::getInstance()->getOpenGLView()->setFrameSize(g_monkeyFrame.width, g_monkeyFrame.height);
-        };
+        host.launched = keepMonkeyFrame;
         host.contextLosses = [] { return g_contextLosses; };
         exitCode = runMonkey(opt, automation, host, monkeyResume);
     } else if (opt.startupReport) {

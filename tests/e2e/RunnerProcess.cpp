@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,24 +17,30 @@
 #include <sstream>
 #include <thread>
 
-std::vector<std::string> RunnerProcess::drivenArgs(const std::string& dataDir, const std::string& display, bool draw) {
-    std::vector<std::string> argv = {display.empty() ? "--headless" : "--window", "--driver", "--data-dir", dataDir,
-                                     "--seed", "7"};
+bool RunnerProcess::makeDataDir() {
+    char tmpl[] = "/tmp/garage-e2e-XXXXXX";
+    if (!mkdtemp(tmpl)) return false;
+    m_dataDir = tmpl;
+    return true;
+}
+
+void RunnerProcess::startDriven(const std::vector<std::string>& args, const std::string& display, bool draw) {
+    std::vector<std::string> argv = {GARAGE_RUNNER, display.empty() ? "--headless" : "--window", "--driver", "--data-dir",
+                                     m_dataDir, "--seed", "7"};
     if (display.empty() && !draw) argv.push_back("--no-draw");
-    return argv;
+    argv.insert(argv.end(), args.begin(), args.end());
+    start(argv, display, false);
 }
 
 RunnerProcess::RunnerProcess(const std::vector<std::string>& args, const std::string& display, bool plain) {
-    char tmpl[] = "/tmp/garage-e2e-XXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    m_dataDir = tmpl;
-    std::vector<std::string> argv = {GARAGE_RUNNER};
+    if (!makeDataDir()) return;
     if (!plain) {
-        auto driven = drivenArgs(m_dataDir, display, false);
-        argv.insert(argv.end(), driven.begin(), driven.end());
+        startDriven(args, display, false);
+        return;
     }
+    std::vector<std::string> argv = {GARAGE_RUNNER};
     argv.insert(argv.end(), args.begin(), args.end());
-    start(argv, display, plain);
+    start(argv, display, true);
 }
 
 std::unique_ptr<RunnerProcess> RunnerProcess::plain(const std::vector<std::string>& args) {
@@ -42,14 +49,7 @@ std::unique_ptr<RunnerProcess> RunnerProcess::plain(const std::vector<std::strin
 
 std::unique_ptr<RunnerProcess> RunnerProcess::drawing(const std::vector<std::string>& args) {
     std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
-    char tmpl[] = "/tmp/garage-e2e-XXXXXX";
-    if (!mkdtemp(tmpl)) return runner;
-    runner->m_dataDir = tmpl;
-    std::vector<std::string> argv = {GARAGE_RUNNER};
-    auto driven = drivenArgs(runner->m_dataDir, "", true);
-    argv.insert(argv.end(), driven.begin(), driven.end());
-    argv.insert(argv.end(), args.begin(), args.end());
-    runner->start(argv, "", false);
+    if (runner->makeDataDir()) runner->startDriven(args, "", true);
     return runner;
 }
 
@@ -57,15 +57,14 @@ std::unique_ptr<RunnerProcess> RunnerProcess::onFolder(const std::string& dir, c
     std::unique_ptr<RunnerProcess> runner(new RunnerProcess(OnFolder{}, 0));
     runner->m_dataDir = dir;
     runner->m_ownsDataDir = false;
-    std::vector<std::string> argv = {GARAGE_RUNNER};
-    auto driven = drivenArgs(dir, "", false);
-    argv.insert(argv.end(), driven.begin(), driven.end());
-    argv.insert(argv.end(), args.begin(), args.end());
-    runner->start(argv, "", false);
+    runner->startDriven(args, "", false);
     return runner;
 }
 
 void RunnerProcess::start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors) {
+    // A runner that has ended closes its end of the commands: a write there must fail
+    // (send answers ""), not end the test with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     if (captureErrors) m_errorsFile = m_dataDir + "/runner-errors.txt";
@@ -79,6 +78,7 @@ void RunnerProcess::start(const std::vector<std::string>& argv, const std::strin
             int fd = open(m_errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0) dup2(fd, 2);
         }
+        std::signal(SIGPIPE, SIG_DFL);  // the runner as it is started anywhere else
         if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         else unsetenv("DISPLAY");
         std::vector<char*> cargv;

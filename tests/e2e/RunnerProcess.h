@@ -39,7 +39,8 @@ public:
     const std::vector<std::string>& extraLines() const { return m_extra; }
     /// Sends "quit" and waits for the exit code.
     int quit();
-    /// Writes `text` as it is (no line end added); false when the runner stopped reading.
+    /// Writes `text` as it is (no line end added); false when the runner stopped reading
+    /// (the test process ignores SIGPIPE from its first runner on; the runner does not).
     bool write(const std::string& text);
     /// Sends a signal to the runner.
     void signal(int sig);
@@ -57,11 +58,15 @@ public:
     RunnerProcess& operator=(const RunnerProcess&) = delete;
 
 private:
-    // onFolder()'s runner, before it is started (a tag no brace list in a caller matches).
+    // drawing()'s and onFolder()'s runner, before it is started (a tag no brace list in a
+    // caller matches).
     struct OnFolder {};
     RunnerProcess(OnFolder, int) {}
-    /// The arguments every driven runner gets before the test's own.
-    static std::vector<std::string> drivenArgs(const std::string& dataDir, const std::string& display, bool draw);
+    /// A new temporary data folder; false when none could be made.
+    bool makeDataDir();
+    /// Starts the runner with --driver on the data folder, the test's `args` after the
+    /// arguments every driven runner gets (headless unless `display`; --no-draw unless `draw`).
+    void startDriven(const std::vector<std::string>& args, const std::string& display, bool draw);
     void start(const std::vector<std::string>& argv, const std::string& display, bool captureErrors);
     /// One answer line; false when the runner closed its answers or the limit passed.
     bool readLine(std::string& line);

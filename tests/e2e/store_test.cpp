@@ -1,7 +1,7 @@
 // The runner and the saved game: a data folder that cannot be used, or that another runner
 // has open, stops it at start; a store that could only be opened in memory, and a write
-// that was not saved, show in the protocol's answers; a huge side log costs a start neither
-// time nor memory.
+// that was not saved, show in the protocol's answers; a huge side log costs a start no
+// memory (the time of each start is printed beside, not checked).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>

@@ -97,9 +97,7 @@ struct Baker {
             baker::takeMissingGlyphs();  // what an earlier entry on this thread left
             bakeIn(e, folder);
             for (const baker::MissingGlyph& m : baker::takeMissingGlyphs())
-                fail(e, (folder.empty() ? "" : folder + ": ") + "text \"" + m.text + "\" has no glyph for " +
-                            tools::describeChar(m.cp) + " in " + tools::faceName(tools::Face::Latin) + " or " +
-                            tools::faceName(tools::Face::Cjk));
+                fail(e, (folder.empty() ? "" : folder + ": ") + tools::noGlyphMessage(m.text, m.cp));
         }
     }
 

@@ -179,8 +179,7 @@ struct Checker {
             if (!e.has(key)) continue;
             const std::string text = e.get(key);
             for (char32_t cp : missingGlyphs(faces, text))
-                problem(e.name, std::string(key) + "= text \"" + text + "\" has no glyph for " + describeChar(cp) + " in " +
-                                    faceName(Face::Latin) + " or " + faceName(Face::Cjk));
+                problem(e.name, std::string(key) + "= " + noGlyphMessage(text, cp));
         }
     }
 

@@ -64,6 +64,11 @@ std::string describeChar(char32_t cp) {
     return (printable ? "'" + engine::codepointToUtf8(cp) + "' (" : "(") + code + ")";
 }
 
+std::string noGlyphMessage(const std::string& text, char32_t cp) {
+    return "text \"" + text + "\" has no glyph for " + describeChar(cp) + " in " + faceName(Face::Latin) + " or " +
+           faceName(Face::Cjk);
+}
+
 std::vector<char32_t> missingGlyphs(const GlyphFaces& faces, const std::string& text) {
     std::vector<char32_t> out;
     for (char32_t cp : engine::utf8ToCodepoints(text))

@@ -45,6 +45,9 @@ private:
 
 /// The character and its code point, as a message names it: "'5' (U+0035)".
 std::string describeChar(char32_t cp);
+/// What the baker and the checker say of a character of `text` that no face has: "text
+/// \"...\" has no glyph for '5' (U+0035) in DejaVu Sans Bold or Droid Sans Fallback".
+std::string noGlyphMessage(const std::string& text, char32_t cp);
 
 /// The characters of a baked text that no face has, each once, in the order they come;
 /// '|' (the baker's line break) is not drawn and so never missing.
