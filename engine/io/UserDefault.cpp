@@ -659,11 +659,13 @@ struct UserDefault::Impl {
             noteWrite(false, "no store");
             return;
         }
+        // Taking the turn may find damage and rebuild the store, statements included.
+        const bool deleting = st == del;
         // A scope holds the turn from its begin to its end, or holds all of its sets aside;
         // outside a scope each write takes the turn, or goes aside when it cannot.
         if (depth > 0 ? scopeAside : !takeTurn()) {
             HeldSet held{key, {}};
-            if (st != del && !captureValue(bindValue, held.value)) {
+            if (!deleting && !captureValue(bindValue, held.value)) {
                 refuse(std::string(what) + ": the value could not be read");
                 return;
             }
@@ -677,6 +679,7 @@ struct UserDefault::Impl {
                 refuse(std::string(what) + ": the sets held before it could not go into the database");
                 return;
             }
+            st = deleting ? del : set;
         }
         bindKey(st, key);
         bindValue(st);
