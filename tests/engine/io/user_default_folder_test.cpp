@@ -20,6 +20,7 @@
 #include "TurnHeld.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/StoreSideLog.h"
 #include "engine/io/UserDefault.h"
 #include "support/TempDir.h"
 
@@ -145,6 +146,58 @@ TEST_F(UserDefaultFolder, ASideLogOfAnotherDatabaseOrOfNoneIsSetAsideNotTaken) {
         EXPECT_EQ(testing_io::readFile(kept[0]), foreign);
         UserDefault::destroyInstance();
         EXPECT_EQ(store()->getIntegerForKey("totalMoney", 200), withStore ? 300 : 200);
+    }
+}
+
+// A database's application id and user version, read or written from a connection of the test's.
+int pragma(const std::string& file, const std::string& name, int set = -1) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    if (set >= 0) {
+        const std::string sql = "PRAGMA " + name + "=" + std::to_string(set);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    int value = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST_F(UserDefaultFolder, ASideLogFromBeforeIdsIsTakenBesideTheDatabaseOfThenOnly) {
+    // Before ids, a side log was its records alone, and the database had no id: the sets
+    // a kill left in it are taken after the update, and the id is saved with them. Alone
+    // in a folder, such records are still nobody's.
+    TempDir elsewhere;
+    const std::string withHeader = sideLogHolding(elsewhere, "totalMoney", 900);
+    ASSERT_GT(withHeader.size(), StoreSideLog::kHeaderBytes);
+    const std::string records = withHeader.substr(StoreSideLog::kHeaderBytes);
+    for (bool withStore : {true, false}) {
+        SCOPED_TRACE(withStore ? "beside the database of then" : "alone in an empty folder");
+        TempDir folder;
+        useFolder(folder);
+        const std::string file = folder.file("UserDefault.sqlite");
+        if (withStore) {
+            store()->setIntegerForKey("totalMoney", 100);
+            UserDefault::destroyInstance();
+            pragma(file, "application_id", 0);
+            pragma(file, "user_version", 0);
+        }
+        folder.write("UserDefault.sqlite-side", records);
+        logging::clear();
+        EXPECT_EQ(store()->getIntegerForKey("totalMoney", 200), withStore ? 900 : 200);
+        EXPECT_EQ(logging::matching("is not this store's").size(), withStore ? 0u : 1u);
+        EXPECT_EQ(named(folder, "UserDefault.sqlite-side.foreign-").size(), withStore ? 0u : 1u);
+        UserDefault::destroyInstance();
+        EXPECT_NE(pragma(file, "application_id"), 0) << "the id is saved";
+        EXPECT_EQ(store()->getIntegerForKey("totalMoney", 200), withStore ? 900 : 200);
+        // The next side log of the store is its own again.
+        EXPECT_TRUE(sideLogHolding(folder, "totalMoney", 950).size() > StoreSideLog::kHeaderBytes);
+        UserDefault::destroyInstance();
+        EXPECT_EQ(store()->getIntegerForKey("totalMoney", 200), 950);
+        EXPECT_EQ(logging::matching("is not this store's").size(), withStore ? 0u : 1u);
     }
 }
 
