@@ -1,6 +1,7 @@
 // Plain value types of the 2D layer: points, sizes, rectangles and colours.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -127,6 +128,19 @@ struct AffineTransform {
     float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
 
     constexpr Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    /// The bounding box of the rectangle (0, 0, size) once transformed.
+    Rect boundsOf(const Size& size) const {
+        const Vec2 corners[4] = {apply({0.f, 0.f}), apply({size.width, 0.f}), apply({0.f, size.height}),
+                                 apply({size.width, size.height})};
+        float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+        for (const Vec2& p : corners) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        return Rect(x0, y0, x1 - x0, y1 - y0);
+    }
     /// this * other: apply other first, then this.
     constexpr AffineTransform concat(const AffineTransform& o) const {
         return {a * o.a + c * o.b,       b * o.a + d * o.b,       a * o.c + c * o.d,

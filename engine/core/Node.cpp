@@ -143,19 +143,7 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& local) const {
     return convertToWorldSpace(local + getAnchorPointInPoints());
 }
 
-Rect Node::getBoundingBox() const {
-    AffineTransform t = getNodeToParentTransform();
-    Vec2 corners[4] = {t.apply({0, 0}), t.apply({m_contentSize.width, 0}), t.apply({0, m_contentSize.height}),
-                       t.apply({m_contentSize.width, m_contentSize.height})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (auto& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
+Rect Node::getBoundingBox() const { return getNodeToParentTransform().boundsOf(m_contentSize); }
 
 // --- visibility, colour, opacity
 

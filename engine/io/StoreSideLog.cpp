@@ -197,9 +197,14 @@ std::vector<SideRecord> StoreSideLog::decodeRecords(const std::string& bytes, si
     return decodeAt(bytes.data(), bytes.size(), wholeBytes);
 }
 
-StoreSideLog::Decoded StoreSideLog::decode(const std::string& bytes, uint32_t storeId) {
+StoreSideLog::Decoded StoreSideLog::decode(const std::string& bytes, uint32_t storeId, bool headerless) {
     Decoded out;
     const size_t n = std::min(bytes.size(), kMaxFileBytes);
+    if (headerless && n >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0) {
+        out.owner = Owner::Ours;
+        out.records = decodeAt(bytes.data(), n, &out.wholeBytes);
+        return out;
+    }
     const size_t magic = std::min(n, sizeof kFileMagic);
     if (std::memcmp(bytes.data(), kFileMagic, magic) != 0) {
         out.owner = Owner::NotOurs;
@@ -228,7 +233,7 @@ std::string StoreSideLog::setAside() {
     return std::rename(m_path.c_str(), name.c_str()) == 0 ? name : std::string();
 }
 
-StoreSideLog::Loaded StoreSideLog::load() {
+StoreSideLog::Loaded StoreSideLog::load(bool headerless) {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -260,7 +265,7 @@ StoreSideLog::Loaded StoreSideLog::load() {
         got += static_cast<size_t>(n);
     }
     bytes.resize(got);
-    Decoded decoded = decode(bytes, m_storeId);
+    Decoded decoded = decode(bytes, m_storeId, headerless);
     if (decoded.owner == Owner::NotOurs) {
         ::close(fd);
         out.owner = Owner::NotOurs;

@@ -85,8 +85,10 @@ public:
     /// damage, anything past kMaxFileBytes) are cut off the file, so that records appended
     /// later can be read after the earlier ones. A file that is not ours is renamed aside
     /// ("<path>.foreign-<seconds>[-n]") and not read further; the next append starts a new
-    /// one.
-    Loaded load();
+    /// one. `headerless`: records without a header, as written before side logs had one,
+    /// are ours too (for a database that has no id yet); records appended to such a file
+    /// follow them without a header, until it is cleared.
+    Loaded load(bool headerless = false);
     /// Appends one record with one write() (after the header, in the same write, when the
     /// file is new or empty); false, with the reason in `why`, when it did not go whole into
     /// the file (what did is cut off again), or would make the record or the file longer than
@@ -113,9 +115,9 @@ public:
         size_t wholeBytes = 0;  ///< the header and the whole records
         uint32_t foundId = 0;   ///< the id in the header (NotOurs)
     };
-    /// The whole records of a side log's bytes, for the database `storeId`. At most
-    /// kMaxFileBytes of `bytes` are looked at.
-    static Decoded decode(const std::string& bytes, uint32_t storeId);
+    /// The whole records of a side log's bytes, for the database `storeId` (`headerless`:
+    /// see load()). At most kMaxFileBytes of `bytes` are looked at.
+    static Decoded decode(const std::string& bytes, uint32_t storeId, bool headerless = false);
     /// The whole records at the start of `bytes` (no header); `wholeBytes` gets the length
     /// they take.
     static std::vector<SideRecord> decodeRecords(const std::string& bytes, size_t* wholeBytes = nullptr);

@@ -171,6 +171,9 @@ struct UserDefault::Impl {
     int lockFd = -1;           // the data folder's lock, held from open to close
     std::string heldElsewhere;  // the process that owns the folder, when it is not this one
     uint32_t storeId = 0;       // the database's id (its header's application id)
+    // A database made before ids: its id is saved with the move of the side log's sets of
+    // then (which have no header), so that a kill in between finds both as they were.
+    bool idUnsaved = false;
 
     // Sets made while the checkpoint thread held the writer's turn: in the side log, and
     // here (the newest value of each key) until the next write that gets the turn moves
@@ -446,8 +449,9 @@ struct UserDefault::Impl {
         }
         std::string damage = damageBeforeOpening();
         if (damage.empty()) {
+            const bool existed = fileSize(path) > 0;
             if (openAt(path, why)) {
-                takeIdentity();
+                takeIdentity(existed);
                 startCheckpointer();
                 takeSideLog();
                 return;
@@ -493,16 +497,23 @@ struct UserDefault::Impl {
         return exec(sql.c_str(), why);
     }
 
-    // The database's id and applied generation; a database without an id (a new one, or one
-    // made before ids) is given one now.
-    void takeIdentity() {
+    // The database's id and applied generation; a database without an id is given one. A
+    // new database saves it now; one that `existed` before (made before ids) once the side
+    // log beside it, which may be of then, has been taken.
+    void takeIdentity(bool existed) {
         appliedGeneration = pragmaValue("user_version");
         storeId = pragmaValue("application_id");
         if (storeId != 0) return;
         storeId = newStoreId();
+        idUnsaved = true;
+        if (!existed) saveId();
+    }
+
+    void saveId() {
         std::string why;
         if (!setPragma("application_id", storeId, why))
             ENGINE_LOG_ERROR("store", "the store's id could not be saved (%s)", why.c_str());
+        idUnsaved = false;
     }
 
     // The sets the last run held aside and did not move into the database (it was killed,
@@ -512,12 +523,14 @@ struct UserDefault::Impl {
         const uint32_t applied = appliedGeneration;
         lastGeneration = std::max(lastGeneration, applied);
         int64_t taken = 0;
-        StoreSideLog::Loaded loaded = side().load();
+        // Before ids, side logs had no header: one beside a database without an id is its own.
+        StoreSideLog::Loaded loaded = side().load(idUnsaved);
         if (loaded.owner == StoreSideLog::Owner::NotOurs) {
             ENGINE_LOG_WARN("store", "the side log '%s' is not this store's (%s); %s, its sets not taken",
                             sideLog->path().c_str(), loaded.why.c_str(),
                             loaded.movedTo.empty() ? "it could not be moved aside"
                                                    : ("moved to '" + loaded.movedTo + "'").c_str());
+            if (idUnsaved) saveId();
             return;
         }
         if (loaded.cutBytes > 0)
@@ -534,6 +547,7 @@ struct UserDefault::Impl {
         }
         if (aside.empty()) {
             sideLog->remove();
+            if (idUnsaved) saveId();
             return;
         }
         ENGINE_LOG_INFO("store", "took %lld sets of the last run from the side log", static_cast<long long>(taken));
@@ -659,11 +673,13 @@ struct UserDefault::Impl {
             noteWrite(false, "no store");
             return;
         }
+        // Taking the turn may find damage and rebuild the store, statements included.
+        const bool deleting = st == del;
         // A scope holds the turn from its begin to its end, or holds all of its sets aside;
         // outside a scope each write takes the turn, or goes aside when it cannot.
         if (depth > 0 ? scopeAside : !takeTurn()) {
             HeldSet held{key, {}};
-            if (st != del && !captureValue(bindValue, held.value)) {
+            if (!deleting && !captureValue(bindValue, held.value)) {
                 refuse(std::string(what) + ": the value could not be read");
                 return;
             }
@@ -677,6 +693,7 @@ struct UserDefault::Impl {
                 refuse(std::string(what) + ": the sets held before it could not go into the database");
                 return;
             }
+            st = deleting ? del : set;
         }
         bindKey(st, key);
         bindValue(st);
@@ -747,7 +764,8 @@ struct UserDefault::Impl {
         }
         const uint32_t generation = last ? generationAside() : 0;
         if (rc == SQLITE_OK && last) {
-            const std::string version = "PRAGMA user_version=" + std::to_string(static_cast<int32_t>(generation));
+            std::string version = "PRAGMA user_version=" + std::to_string(static_cast<int32_t>(generation));
+            if (idUnsaved) version += "; PRAGMA application_id=" + std::to_string(static_cast<int32_t>(storeId));
             rc = sqlite3_exec(db, version.c_str(), nullptr, nullptr, nullptr);
         }
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -765,6 +783,7 @@ struct UserDefault::Impl {
         aside.erase(aside.begin(), end);
         if (!last) return true;
         appliedGeneration = generation;
+        idUnsaved = false;
         std::string why;
         if (!side().clear(why))
             ENGINE_LOG_WARN("store", "%s; its sets are in the database and will not be taken again", why.c_str());

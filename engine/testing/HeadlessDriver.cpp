@@ -29,20 +29,6 @@ namespace engine {
 
 namespace {
 
-// The bounding box of (0, 0, w, h) under `t`.
-Rect boxOf(const Size& size, const AffineTransform& t) {
-    const Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(0, size.height)),
-                             t.apply(Vec2(size.width, size.height))};
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const Vec2& c : corners) {
-        x0 = std::min(x0, c.x);
-        x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y);
-        y1 = std::max(y1, c.y);
-    }
-    return Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 // `box` cut by `by`; false when nothing is left. A box without width (or height) is a line
 // (or a point), kept when it lies within `by`; a box with width keeps only a part with width.
 bool cut(Rect& box, const Rect& by) {
@@ -59,15 +45,15 @@ bool cut(Rect& box, const Rect& by) {
 bool clipArea(const Node* ancestor, Rect& area) {
     if (auto* view = dynamic_cast<const ui::ScrollView*>(ancestor)) {
         if (!view->isClippingEnabled()) return false;
-        area = boxOf(view->getContentSize(), view->getNodeToWorldTransform());
+        area = view->getNodeToWorldTransform().boundsOf(view->getContentSize());
         return true;
     }
     if (auto* clip = dynamic_cast<const ClippingNode*>(ancestor)) {
         const Node* stencil = clip->getStencil();
         if (!stencil || clip->isInverted()) return false;
         // The stencil is drawn with the clipping node's transform.
-        area = boxOf(stencil->getContentSize(),
-                     clip->getNodeToWorldTransform().concat(stencil->getNodeToParentTransform()));
+        area = clip->getNodeToWorldTransform().concat(stencil->getNodeToParentTransform()).boundsOf(
+            stencil->getContentSize());
         return true;
     }
     return false;
@@ -235,7 +221,7 @@ HeadlessDriver::Sight HeadlessDriver::sightOf(const Node* node) {
         sight.hidden = Sight::Hidden::OFFSCREEN;
         return sight;
     }
-    Rect area = boxOf(node->getContentSize(), node->getNodeToWorldTransform());
+    Rect area = node->getNodeToWorldTransform().boundsOf(node->getContentSize());
     for (const Node* up = node->getParent(); up; up = up->getParent()) {
         Rect clip;
         if (clipArea(up, clip) && !cut(area, clip)) {

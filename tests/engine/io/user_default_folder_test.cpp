@@ -4,6 +4,7 @@
 // link), values too long for the side log, and a NaN.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "TurnHeld.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/StoreSideLog.h"
 #include "engine/io/UserDefault.h"
 #include "support/TempDir.h"
 
@@ -144,6 +146,58 @@ TEST_F(UserDefaultFolder, ASideLogOfAnotherDatabaseOrOfNoneIsSetAsideNotTaken) {
         EXPECT_EQ(testing_io::readFile(kept[0]), foreign);
         UserDefault::destroyInstance();
         EXPECT_EQ(store()->getIntegerForKey("totalMoney", 200), withStore ? 300 : 200);
+    }
+}
+
+// A database's application id and user version, read or written from a connection of the test's.
+int pragma(const std::string& file, const std::string& name, int set = -1) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    if (set >= 0) {
+        const std::string sql = "PRAGMA " + name + "=" + std::to_string(set);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    int value = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+TEST_F(UserDefaultFolder, ASideLogFromBeforeIdsIsTakenBesideTheDatabaseOfThenOnly) {
+    // Before ids, a side log was its records alone, and the database had no id: the sets
+    // a kill left in it are taken after the update, and the id is saved with them. Alone
+    // in a folder, such records are still nobody's.
+    TempDir elsewhere;
+    const std::string withHeader = sideLogHolding(elsewhere, "totalMoney", 900);
+    ASSERT_GT(withHeader.size(), StoreSideLog::kHeaderBytes);
+    const std::string records = withHeader.substr(StoreSideLog::kHeaderBytes);
+    for (bool withStore : {true, false}) {
+        SCOPED_TRACE(withStore ? "beside the database of then" : "alone in an empty folder");
+        TempDir folder;
+        useFolder(folder);
+        const std::string file = folder.file("UserDefault.sqlite");
+        if (withStore) {
+            store()->setIntegerForKey("totalMoney", 100);
+            UserDefault::destroyInstance();
+            pragma(file, "application_id", 0);
+            pragma(file, "user_version", 0);
+        }
+        folder.write("UserDefault.sqlite-side", records);
+        logging::clear();
+        EXPECT_EQ(store()->getIntegerForKey("totalMoney", 200), withStore ? 900 : 200);
+        EXPECT_EQ(logging::matching("is not this store's").size(), withStore ? 0u : 1u);
+        EXPECT_EQ(named(folder, "UserDefault.sqlite-side.foreign-").size(), withStore ? 0u : 1u);
+        UserDefault::destroyInstance();
+        EXPECT_NE(pragma(file, "application_id"), 0) << "the id is saved";
+        EXPECT_EQ(store()->getIntegerForKey("totalMoney", 200), withStore ? 900 : 200);
+        // The next side log of the store is its own again.
+        EXPECT_TRUE(sideLogHolding(folder, "totalMoney", 950).size() > StoreSideLog::kHeaderBytes);
+        UserDefault::destroyInstance();
+        EXPECT_EQ(store()->getIntegerForKey("totalMoney", 200), 950);
+        EXPECT_EQ(logging::matching("is not this store's").size(), withStore ? 0u : 1u);
     }
 }
 
@@ -316,6 +370,53 @@ TEST_F(UserDefaultFolder, AValueTooLongForTheSideLogWaitsForTheTurnAndSurvivesAK
     }));
     EXPECT_TRUE(store()->getStringForKey("a") == kHalfA) << store()->getStringForKey("a").size() << " bytes";
     EXPECT_TRUE(store()->getStringForKey("b") == kHalfB) << store()->getStringForKey("b").size() << " bytes";
+}
+
+// Points the table at the schema's own page from a connection of the test's, with the
+// schema's version moved on so that the store's next statement reads it.
+void breakTheTable(const std::string& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db, 2000);
+    int version = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    const std::string sql = "PRAGMA writable_schema=ON; UPDATE sqlite_master SET rootpage=1 WHERE name='kv'; "
+                            "PRAGMA schema_version=" + std::to_string(version + 1) + ";";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(UserDefaultFolder, AValueTooLongForTheSideLogIsStoredWhenTheSetsHeldBeforeItFindDamage) {
+    // A set held aside; the thread's round over; the table then broken under the held set.
+    // The long value's write finds the damage while it moves the held set in, and goes on
+    // in the fresh store that replaces the damaged one.
+    const std::string big(2u << 20, 'v');
+    UserDefault::setCheckpointLimits(4, 8);
+    TurnHeld turn;
+    ASSERT_TRUE(turn.reach(store()));
+    UserDefault::setCheckpointLimits(128, 2048);
+    store()->setIntegerForKey("held", 1);
+    const int64_t held = store()->checkpointStats().heldAside;  // the last filler may be held too
+    ASSERT_GT(held, 0);
+    const int64_t rounds = store()->checkpointStats().rounds;
+    turn.release();
+    for (int i = 0; i < 20000 && store()->checkpointStats().rounds == rounds; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(store()->checkpointStats().rounds, rounds);
+    ASSERT_EQ(store()->checkpointStats().heldAside, held);
+    breakTheTable(dir.file("UserDefault.sqlite"));
+    logging::clear();
+    store()->setStringForKey("big", big);
+    EXPECT_EQ(logging::matching("[store] damaged store").size(), 1u);
+    EXPECT_FALSE(store()->lastWriteFailed()) << store()->lastWriteError();
+    EXPECT_EQ(store()->getIntegerForKey("held"), 1);
+    EXPECT_TRUE(store()->getStringForKey("big") == big) << store()->getStringForKey("big").size() << " bytes";
+    UserDefault::destroyInstance();
+    EXPECT_EQ(store()->getIntegerForKey("held"), 1);
+    EXPECT_TRUE(store()->getStringForKey("big") == big) << store()->getStringForKey("big").size() << " bytes";
 }
 
 TEST_F(UserDefaultFolder, ANaNIsNoValueWhetherSetAsideOrNot) {
