@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
-#include "engine/gfx/Texture2D.h"
-
-#include "engine/render/TextureAlpha.h"
 
 namespace engine {
 
@@ -100,7 +96,6 @@ void DrawList::addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t coun
     p.type = DrawCommand::Type::Triangles;
     p.command = &c;
     p.hideable = hideable;
-    p.inMask = !hideable;
     p.quad = -1;
     p.firstIndex = uint32_t(m_pieceIndices.size());
     p.indexCount = count;
@@ -147,7 +142,6 @@ bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
     p.type = DrawCommand::Type::Triangles;
     p.command = &c;
     p.hideable = !where.stencilWrite;
-    p.inMask = where.stencilWrite;
     p.quad = int(m_quads.size());
     p.firstIndex = uint32_t(m_pieceIndices.size());
     p.indexCount = 6;
@@ -201,7 +195,6 @@ bool DrawList::cutAnew(const DrawCommand& c, const Vertex corners[4], const Wher
     const bool alongX = q0.y == q1.y && q2.y == q3.y && q0.x == q2.x && q1.x == q3.x;  // first side along x
     const bool alongY = q0.x == q1.x && q2.x == q3.x && q0.y == q2.y && q1.y == q3.y;  // first side along y
     out.axisAligned = alongX != alongY;
-    std::copy(corners, corners + 4, out.corners);
 
     const float w = m_design.width, h = m_design.height;
     const Vertex* pts[4] = {&q0, &q1, &q2, &q3};
@@ -564,7 +557,8 @@ void DrawList::drawCut(const Piece& quad, std::vector<Piece>& out) {
     const CutResult& cut = *q.cut;
     const uint8_t* hidden = m_hiddenTiles.data() + q.hidden;
     const int columns = cut.columns, rows = cut.rows;
-    TileCover cover(columns, rows, quad.inMask && cut.axisAligned);
+    // A cut quad that cannot be hidden writes a stencil mask.
+    TileCover cover(columns, rows, !quad.hideable && cut.axisAligned);
     bool wholeUnblendable = true;
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i) {
