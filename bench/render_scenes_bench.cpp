@@ -37,7 +37,6 @@
 #include "engine/gfx/Image.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture2D.h"
-#include "engine/gfx/TextureCache.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/HeadlessGLView.h"
@@ -62,14 +61,6 @@ const char* const kNames[] = {"loading",       "home page",      "showroom",    
                               "garage repair", "garage wash",    "garage fuel pump", "level selection",
                               "road race",     "lane run"};
 
-// Steps frames for `seconds` of scene time, letting the texture loader finish in between.
-void stand(HeadlessDriver& driver, float seconds) {
-    for (float t = 0.f; t < seconds; t += driver.dt()) {
-        TextureCache::getInstance()->waitForQuiescence();
-        driver.step(1);
-    }
-}
-
 // Runs the case's scene as the game would reach it and leaves it standing.
 void buildScene(SceneCase which, HeadlessDriver& driver) {
     GameData* data = GameData::getInstance();
@@ -84,17 +75,17 @@ void buildScene(SceneCase which, HeadlessDriver& driver) {
             return;
         case kHome:
             d->runWithScene(HomePage::createScene());
-            stand(driver, 0.3f);  // the bar half full
+            bench::stand(driver, 0.3f);  // the bar half full
             return;
         case kShowroom:
         case kWheel:
             data->setCarLeftRight(true);
             data->setLeftRight(false);
             d->runWithScene(StartGame::createScene());
-            stand(driver, 3.f);
+            bench::stand(driver, 3.f);
             if (which == kWheel) {
                 if (auto* showroom = bench::runningLayer<StartGame>()) showroom->createOtherDlg();
-                stand(driver, 2.f);
+                bench::stand(driver, 2.f);
             }
             return;
         case kRepair:
@@ -102,19 +93,19 @@ void buildScene(SceneCase which, HeadlessDriver& driver) {
         case kPump:
             data->setHomePageNum(2 + (which - kRepair));
             d->runWithScene(GameScene::createScene());
-            stand(driver, 3.f);
+            bench::stand(driver, 3.f);
             return;
         case kLevels:
             d->runWithScene(ChooseClose::createScene());
-            stand(driver, 3.f);
+            bench::stand(driver, 3.f);
             return;
         case kRace:
             d->runWithScene(RoadRace::createScene());
-            stand(driver, 6.f);
+            bench::stand(driver, 6.f);
             return;
         case kLaneRun:
             d->runWithScene(GameTwo::createScene());
-            stand(driver, 6.f);
+            bench::stand(driver, 6.f);
             return;
     }
 }
