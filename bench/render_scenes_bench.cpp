@@ -7,9 +7,8 @@
 // Each case builds its scene as the game does over the baked set, lets it stand for a few
 // seconds (its slide-ins done, the loader's pictures in), keeps the render queue of that
 // frame and then only draws it, again and again, each draw waited for with glFinish. The
-// time reported is the drawing with the cuts. The
-// reference quad is a 1280 by 720 picture with some translucent pixels, so it is blended
-// like a sprite. Counters:
+// time reported is the drawing with the cuts. The reference quad is a 1280 by 720 picture
+// with some translucent pixels, so it is blended like a sprite. Counters:
 //   fills        drawing time / the reference quad's (medians of the same run)
 //   fill_ratio   pixels the frame's quads cover inside the screen / the screen's pixels
 //   draw_calls, binds, quads   of the frame as drawn
@@ -24,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -148,11 +146,6 @@ void printFillReport(const char* name, const RenderQueue& queue, bool cuts) {
             batches.push_back(&b);
             total += b.area;
         }
-    if (std::getenv("GARAGE_FILL_BY_TEXTURE")) {
-        std::map<std::string, double> byTexture;
-        for (const DrawBatch* b : batches) byTexture[b->texture ? b->texture->getPath() : "(colour)"] += b->area;
-        for (auto& [path, area] : byTexture) std::fprintf(stderr, "    %-50s %.3f\n", path.c_str(), area / (1280. * 720.));
-    }
     std::sort(batches.begin(), batches.end(), [](const DrawBatch* a, const DrawBatch* b) { return a->area > b->area; });
     std::fprintf(stderr, "%s%s: fill %.2f in %zu batches; the largest:\n", name, cuts ? " (cuts)" : "",
                  total / (1280. * 720.), batches.size());
