@@ -22,7 +22,6 @@
 #include "BakedGame.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
-#include "engine/gfx/TextureCache.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/HeadlessGLView.h"
 #include "engine/testing/HeadlessDriver.h"
@@ -42,18 +41,11 @@ struct SceneCase {
     std::function<void(HeadlessDriver&)> reach;  // runs the scene and lets it stand
 };
 
-void stand(HeadlessDriver& driver, float seconds) {
-    for (float t = 0.f; t < seconds; t += driver.dt()) {
-        TextureCache::getInstance()->waitForQuiescence();
-        driver.step(1);
-    }
-}
-
 void showroom(HeadlessDriver& driver) {
     GameData::getInstance()->setCarLeftRight(true);
     GameData::getInstance()->setLeftRight(false);
     Director::getInstance()->runWithScene(StartGame::createScene());
-    stand(driver, 3.f);
+    bench::stand(driver, 3.f);
 }
 
 std::function<void(HeadlessDriver&)> garageAt(int station, int level = 3, int experience = 0) {
@@ -65,7 +57,7 @@ std::function<void(HeadlessDriver&)> garageAt(int station, int level = 3, int ex
         data->setLevelNum(level);
         data->setTotalExperience(experience);
         Director::getInstance()->runWithScene(GameScene::createScene());
-        stand(driver, 3.f);
+        bench::stand(driver, 3.f);
     };
 }
 
@@ -75,7 +67,7 @@ const SceneCase kCases[] = {
      [](HeadlessDriver& driver) {
          showroom(driver);
          if (auto* s = bench::runningLayer<StartGame>()) s->createOtherDlg();
-         stand(driver, 2.f);
+         bench::stand(driver, 2.f);
      }},
     {"garage repair", garageAt(2)},
     {"garage wash", garageAt(3)},
@@ -84,24 +76,24 @@ const SceneCase kCases[] = {
     {"level selection",
      [](HeadlessDriver& driver) {
          Director::getInstance()->runWithScene(ChooseClose::createScene());
-         stand(driver, 3.f);
+         bench::stand(driver, 3.f);
      }},
     {"road race",
      [](HeadlessDriver& driver) {
          Director::getInstance()->runWithScene(RoadRace::createScene());
-         stand(driver, 6.f);
+         bench::stand(driver, 6.f);
      }},
     {"race results",
      [](HeadlessDriver& driver) {
          Director::getInstance()->runWithScene(RoadRace::createScene());
-         stand(driver, 4.f);
+         bench::stand(driver, 4.f);
          if (auto* race = bench::runningLayer<RoadRace>()) race->addGameOver(true, 1);
-         stand(driver, 2.f);
+         bench::stand(driver, 2.f);
      }},
     {"lane run",
      [](HeadlessDriver& driver) {
          Director::getInstance()->runWithScene(GameTwo::createScene());
-         stand(driver, 6.f);
+         bench::stand(driver, 6.f);
      }},
 };
 

@@ -7,9 +7,8 @@
 // Each case builds its scene as the game does over the baked set, lets it stand for a few
 // seconds (its slide-ins done, the loader's pictures in), keeps the render queue of that
 // frame and then only draws it, again and again, each draw waited for with glFinish. The
-// time reported is the drawing with the cuts. The
-// reference quad is a 1280 by 720 picture with some translucent pixels, so it is blended
-// like a sprite. Counters:
+// time reported is the drawing with the cuts. The reference quad is a 1280 by 720 picture
+// with some translucent pixels, so it is blended like a sprite. Counters:
 //   fills        drawing time / the reference quad's (medians of the same run)
 //   fill_ratio   pixels the frame's quads cover inside the screen / the screen's pixels
 //   draw_calls, binds, quads   of the frame as drawn
@@ -24,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -37,7 +35,6 @@
 #include "engine/gfx/Image.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture2D.h"
-#include "engine/gfx/TextureCache.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/HeadlessGLView.h"
@@ -62,14 +59,6 @@ const char* const kNames[] = {"loading",       "home page",      "showroom",    
                               "garage repair", "garage wash",    "garage fuel pump", "level selection",
                               "road race",     "lane run"};
 
-// Steps frames for `seconds` of scene time, letting the texture loader finish in between.
-void stand(HeadlessDriver& driver, float seconds) {
-    for (float t = 0.f; t < seconds; t += driver.dt()) {
-        TextureCache::getInstance()->waitForQuiescence();
-        driver.step(1);
-    }
-}
-
 // Runs the case's scene as the game would reach it and leaves it standing.
 void buildScene(SceneCase which, HeadlessDriver& driver) {
     GameData* data = GameData::getInstance();
@@ -84,17 +73,17 @@ void buildScene(SceneCase which, HeadlessDriver& driver) {
             return;
         case kHome:
             d->runWithScene(HomePage::createScene());
-            stand(driver, 0.3f);  // the bar half full
+            bench::stand(driver, 0.3f);  // the bar half full
             return;
         case kShowroom:
         case kWheel:
             data->setCarLeftRight(true);
             data->setLeftRight(false);
             d->runWithScene(StartGame::createScene());
-            stand(driver, 3.f);
+            bench::stand(driver, 3.f);
             if (which == kWheel) {
                 if (auto* showroom = bench::runningLayer<StartGame>()) showroom->createOtherDlg();
-                stand(driver, 2.f);
+                bench::stand(driver, 2.f);
             }
             return;
         case kRepair:
@@ -102,19 +91,19 @@ void buildScene(SceneCase which, HeadlessDriver& driver) {
         case kPump:
             data->setHomePageNum(2 + (which - kRepair));
             d->runWithScene(GameScene::createScene());
-            stand(driver, 3.f);
+            bench::stand(driver, 3.f);
             return;
         case kLevels:
             d->runWithScene(ChooseClose::createScene());
-            stand(driver, 3.f);
+            bench::stand(driver, 3.f);
             return;
         case kRace:
             d->runWithScene(RoadRace::createScene());
-            stand(driver, 6.f);
+            bench::stand(driver, 6.f);
             return;
         case kLaneRun:
             d->runWithScene(GameTwo::createScene());
-            stand(driver, 6.f);
+            bench::stand(driver, 6.f);
             return;
     }
 }
@@ -157,11 +146,6 @@ void printFillReport(const char* name, const RenderQueue& queue, bool cuts) {
             batches.push_back(&b);
             total += b.area;
         }
-    if (std::getenv("GARAGE_FILL_BY_TEXTURE")) {
-        std::map<std::string, double> byTexture;
-        for (const DrawBatch* b : batches) byTexture[b->texture ? b->texture->getPath() : "(colour)"] += b->area;
-        for (auto& [path, area] : byTexture) std::fprintf(stderr, "    %-50s %.3f\n", path.c_str(), area / (1280. * 720.));
-    }
     std::sort(batches.begin(), batches.end(), [](const DrawBatch* a, const DrawBatch* b) { return a->area > b->area; });
     std::fprintf(stderr, "%s%s: fill %.2f in %zu batches; the largest:\n", name, cuts ? " (cuts)" : "",
                  total / (1280. * 720.), batches.size());

@@ -9,6 +9,7 @@
 #include "record/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/gfx/SpriteFrameCache.h"
+#include "engine/gfx/TextureCache.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 
@@ -47,6 +48,13 @@ void useBakedGame() {
     files.setWritablePath(pattern);
     wex_RegisterDataDecode();
     for (const auto& sheet : HomePage::kSheets) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet[0], sheet[1]);
+}
+
+void stand(HeadlessDriver& driver, float seconds) {
+    for (float t = 0.f; t < seconds; t += driver.dt()) {
+        TextureCache::getInstance()->waitForQuiescence();
+        driver.step(1);
+    }
 }
 
 }  // namespace bench

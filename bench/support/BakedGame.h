@@ -7,11 +7,15 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/testing/HeadlessDriver.h"
 
 namespace bench {
 
 /// Sets up all of the above once per process; later calls do nothing.
 void useBakedGame();
+
+/// Steps frames for `seconds` of scene time, letting the texture loader finish in between.
+void stand(engine::HeadlessDriver& driver, float seconds);
 
 /// The running scene's game layer (its first child) as T, or null.
 template <class T>

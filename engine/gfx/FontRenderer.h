@@ -12,7 +12,6 @@
 #include <string>
 
 #include "engine/base/Math.h"
-#include "engine/base/Utf8.h"
 #include "engine/base/Ref.h"
 #include "engine/gfx/Image.h"
 

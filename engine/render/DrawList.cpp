@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
-#include "engine/gfx/Texture2D.h"
-
-#include "engine/render/TextureAlpha.h"
 
 namespace engine {
 
@@ -70,6 +66,20 @@ double areaIn(const Vertex* q, const Rect& r) {
 
 constexpr uint32_t kQuadPattern[6] = {0, 1, 2, 2, 1, 3};
 
+// Six indices that draw four consecutive vertices (corners bl, br, tl, tr) as one quad.
+bool isQuadPattern(const uint32_t* idx) {
+    for (int k = 0; k < 6; ++k)
+        if (idx[k] != idx[0] + kQuadPattern[k]) return false;
+    return true;
+}
+
+// Corners bl, br, tl, tr of an axis-aligned rectangle, its first side along x or along y.
+bool isAxisAligned(const Vertex* q) {
+    const bool alongX = q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[2].x && q[1].x == q[3].x;
+    const bool alongY = q[0].x == q[1].x && q[2].x == q[3].x && q[0].y == q[2].y && q[1].y == q[3].y;
+    return alongX != alongY;
+}
+
 Rect unite(const Rect& a, const Rect& b) {
     const float x0 = std::min(a.origin.x, b.origin.x), y0 = std::min(a.origin.y, b.origin.y);
     const float x1 = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
@@ -100,7 +110,6 @@ void DrawList::addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t coun
     p.type = DrawCommand::Type::Triangles;
     p.command = &c;
     p.hideable = hideable;
-    p.inMask = !hideable;
     p.quad = -1;
     p.firstIndex = uint32_t(m_pieceIndices.size());
     p.indexCount = count;
@@ -112,12 +121,10 @@ void DrawList::addPiece(const DrawCommand& c, const uint32_t* idx, uint32_t coun
 
 // Looks at a large quad tile by tile (see the header). False when it cannot be: it is then
 // drawn whole. A quad looked at in the frame before, with the same corners and state, is
-// taken from then.
+// taken from then. Its six indices lie within the vertices (addQuad checks them).
 bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& where, double area) {
+    if (!isQuadPattern(idx)) return false;
     const uint32_t b = idx[0];
-    for (int k = 0; k < 6; ++k)
-        if (idx[k] != b + kQuadPattern[k]) return false;
-    if (b + 3 >= m_source->size()) return false;
     CutKey key;
     std::memset(&key, 0, sizeof key);
     key.texture = c.texture;
@@ -147,7 +154,6 @@ bool DrawList::cutQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
     p.type = DrawCommand::Type::Triangles;
     p.command = &c;
     p.hideable = !where.stencilWrite;
-    p.inMask = where.stencilWrite;
     p.quad = int(m_quads.size());
     p.firstIndex = uint32_t(m_pieceIndices.size());
     p.indexCount = 6;
@@ -198,10 +204,7 @@ bool DrawList::cutAnew(const DrawCommand& c, const Vertex corners[4], const Wher
     const float ex = q1.x - q0.x, ey = q1.y - q0.y, fx = q2.x - q0.x, fy = q2.y - q0.y;
     const float det = ex * fy - ey * fx;
     if (det == 0.f) return false;
-    const bool alongX = q0.y == q1.y && q2.y == q3.y && q0.x == q2.x && q1.x == q3.x;  // first side along x
-    const bool alongY = q0.x == q1.x && q2.x == q3.x && q0.y == q2.y && q1.y == q3.y;  // first side along y
-    out.axisAligned = alongX != alongY;
-    std::copy(corners, corners + 4, out.corners);
+    out.axisAligned = isAxisAligned(corners);
 
     const float w = m_design.width, h = m_design.height;
     const Vertex* pts[4] = {&q0, &q1, &q2, &q3};
@@ -278,18 +281,13 @@ void DrawList::addQuad(const DrawCommand& c, const uint32_t* idx, const Where& w
     if (area >= kCutArea && cutQuad(c, idx, where, area)) return;
     const Vertex* pts[6] = {&v[idx[0]], &v[idx[1]], &v[idx[2]], &v[idx[3]], &v[idx[4]], &v[idx[5]]};
     addPiece(c, idx, 6, !where.stencilWrite, area, clippedBounds(pts, 6, w, h));
-    if (where.stencilWrite && idx[0] + 3 < v.size()) {
+    if (where.stencilWrite && isQuadPattern(idx)) {
         // Axis-aligned, and every fragment writes: no alpha test, or a colour above it.
-        const uint32_t b = idx[0];
-        bool pattern = true;
-        for (int k = 0; k < 6; ++k) pattern = pattern && idx[k] == b + kQuadPattern[k];
-        const Vertex &q0 = v[b], &q1 = v[b + 1], &q2 = v[b + 2], &q3 = v[b + 3];
-        const bool alongX = q0.y == q1.y && q2.y == q3.y && q0.x == q2.x && q1.x == q3.x;
-        const bool alongY = q0.x == q1.x && q2.x == q3.x && q0.y == q2.y && q1.y == q3.y;
+        const Vertex* q = &v[idx[0]];
         const bool writesAll = where.threshold >= 1.f ||
-                               (c.shader == ShaderKind::Solid && sameColour(q0, q1) && sameColour(q0, q2) &&
-                                sameColour(q0, q3) && float(q0.a) / 255.f > where.threshold);
-        m_pieces.back().fullRect = pattern && alongX != alongY && writesAll;
+                               (c.shader == ShaderKind::Solid && sameColour(q[0], q[1]) && sameColour(q[0], q[2]) &&
+                                sameColour(q[0], q[3]) && float(q[0].a) / 255.f > where.threshold);
+        m_pieces.back().fullRect = isAxisAligned(q) && writesAll;
     }
 }
 
@@ -564,7 +562,8 @@ void DrawList::drawCut(const Piece& quad, std::vector<Piece>& out) {
     const CutResult& cut = *q.cut;
     const uint8_t* hidden = m_hiddenTiles.data() + q.hidden;
     const int columns = cut.columns, rows = cut.rows;
-    TileCover cover(columns, rows, quad.inMask && cut.axisAligned);
+    // A cut quad that cannot be hidden writes a stencil mask.
+    TileCover cover(columns, rows, !quad.hideable && cut.axisAligned);
     bool wholeUnblendable = true;
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i) {

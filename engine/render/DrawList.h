@@ -108,7 +108,6 @@ private:
         const DrawCommand* command;
         bool opaque;      // drawn without blending
         bool hideable;    // colour drawing that an opaque quad drawn later may hide
-        bool inMask;      // writes a stencil mask
         bool hidden;
         int quad;         // a cut quad (into m_quads), -1 for any other piece
         bool fullRect;    // a stencil write that sets every pixel of its bounds and no other
@@ -139,7 +138,6 @@ private:
     struct CutResult {
         bool cut = false;
         bool axisAligned = false;
-        Vertex corners[4];
         int tx0 = 0, ty0 = 0, columns = 0, rows = 0;  // its tiles on the design grid
         Rect box;                      // its bounding box inside the design area
         std::vector<uint8_t> kinds;    // per tile, row by row: TileKind, as far as its blend lets a kind count

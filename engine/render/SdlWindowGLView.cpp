@@ -144,7 +144,6 @@ void SdlWindowGLView::render(const RenderQueue& queue) {
     // The offscreen target keeps the last picture: only what changed is drawn again, and an
     // unchanged frame is neither drawn nor shown again (the window keeps showing it) unless
     // the window system asked for its picture again (shown, uncovered).
-    m_presented = false;
     m_waitedForRefresh = false;
     m_window->target.bind();
     const GLRenderer::Drawn drawn = m_renderer->renderChanges(queue, w, h, vp, getDesignResolutionSize());
@@ -166,7 +165,6 @@ void SdlWindowGLView::render(const RenderQueue& queue) {
         m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h, &changed);
         for (const GLRenderer::PixelRect& r : changed)
             m_copySubBuffer(m_x11Display, m_x11Window, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-        m_waitedForRefresh = false;
     } else {
         m_renderer->drawFullscreen(m_window->target.colorTexture(), w, h,
                                    changesOnly && m_keepsPicture && m_backHoldsLast ? &changed : nullptr);
@@ -177,7 +175,6 @@ void SdlWindowGLView::render(const RenderQueue& queue) {
         m_backHoldsLast = m_keepsPicture;
     }
     m_needsPresent = false;
-    m_presented = true;
     m_showsLast = true;
     m_shownWidth = w;
     m_shownHeight = h;
@@ -268,7 +265,6 @@ void SdlWindowGLView::end() {
     m_window.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-
 
 void SdlWindowGLView::contextRecreated() {
     if (!m_window || !m_renderer || !m_renderer->contextLost()) return;

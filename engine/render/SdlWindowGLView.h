@@ -5,7 +5,8 @@
 // keeps it, and shows it again when the window system asks (shown, restored, uncovered).
 // A frame drawn only where it changed is shown by copying only those parts to the window
 // where the driver can (GLX_MESA_copy_sub_buffer, or a surface that keeps its picture across
-// a swap, EGL_BUFFER_PRESERVED); otherwise the whole frame is shown. pollEvents() turns window events into engine input:
+// a swap, EGL_BUFFER_PRESERVED); otherwise the whole frame is shown. pollEvents() turns
+// window events into engine input:
 //   - the left mouse button is one finger (touch id 0), converted from window pixels to
 //     design points through windowToDesign;
 //   - Escape and Backspace are the back key (KEY_BACK pressed and released);
@@ -54,10 +55,6 @@ public:
     /// Called with true when the window is minimised and false when it is restored.
     void setLifecycleHandler(std::function<void(bool toBackground)> handler) { m_lifecycle = std::move(handler); }
     GLRenderer* getRenderer() const { return m_renderer.get(); }
-    /// True when the driver says showing a frame waits for the display's refresh.
-    bool hasVsync() const { return m_vsync; }
-    /// True when the last render() showed a frame in the window (it was not unchanged).
-    bool presentedLastFrame() const { return m_presented; }
     /// True when showing the last frame evidently waited for a refresh: vertical sync, and
     /// a swap that took a quarter of a 60 Hz refresh or more.
     bool lastFrameWaitedForRefresh() const { return m_waitedForRefresh; }
@@ -76,8 +73,7 @@ private:
     Vec2 m_touchAt;  // where the finger was last, in design points
     bool m_minimised = false;
     bool m_needsPresent = true;  // the window system wants the picture shown again
-    bool m_vsync = false;
-    bool m_presented = false;
+    bool m_vsync = false;  // the driver says showing a frame waits for the display's refresh
     bool m_waitedForRefresh = false;
     // Showing only what changed: straight into the window (GLX_MESA_copy_sub_buffer), or
     // into a back buffer that keeps its picture across a swap (EGL_BUFFER_PRESERVED).

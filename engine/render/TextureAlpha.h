@@ -27,7 +27,6 @@ public:
     void prepare(const Texture2D* texture);
     bool isPrepared(const Texture2D* texture) const;
     void forget(const Texture2D* texture);
-    void clear() { m_maps.clear(); }
 
 private:
     struct Map {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/gfx/Label.h"
 #include "engine/gfx/LabelAtlas.h"
 #include "engine/gfx/TextureCache.h"

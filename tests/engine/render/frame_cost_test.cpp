@@ -65,7 +65,7 @@ TEST_F(FrameCostCount, CountsWhatTheQuadsCoverInsideTheScreen) {
 TEST_F(FrameCostCount, MasksOfOpaqueRectanglesCostNoFillAndClipTheSame) {
     // Two clipping regions over a picture larger than each: one masked by an opaque square
     // (every fragment writes: a scissor stands for it), one by an opaque square with a clear
-    // corner (its opaque cells set the mask by stencil clears, the rest is drawn).
+    // corner (its opaque tiles set the mask by stencil clears, the rest is drawn).
     Texture2D* square = solidTexture(256, 256, {255, 255, 255, 255});
     Texture2D* notched = makeTexture(256, 256, [](int x, int y) -> Rgba {
         return x < 64 && y < 64 ? Rgba{0, 0, 0, 0} : Rgba{255, 255, 255, 255};
@@ -89,7 +89,7 @@ TEST_F(FrameCostCount, MasksOfOpaqueRectanglesCostNoFillAndClipTheSame) {
     renderer->setOverdrawCuts(true);
     frame();
     EXPECT_TRUE(pixels == whole) << "the same picture";
-    // The square's mask costs nothing, the notched one only its cells at the clear corner;
+    // The square's mask costs nothing, the notched one only its tiles at the clear corner;
     // each picture is cut to the screen and drawn whole (its parts outside the mask too).
     const double cut = view->getLastFrameCost().fill;
     EXPECT_LT(cut, uncut - (256. * 256 + 200. * 200) / kScreen);

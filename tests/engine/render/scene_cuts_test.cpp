@@ -119,8 +119,6 @@ TEST_F(SceneCuts, EveryScenesFrameLooksTheSameWithLessFill) {
         EXPECT_EQ(differing, 0u) << "by at most " << worst;
         EXPECT_LE(cut.fill, whole.fill + 1e-9);
         EXPECT_GT(cut.fill, 0.5);  // a whole screen is still drawn
-        std::printf("%-17s fill %.2f -> %.2f, draw calls %zu -> %zu, %zu pixels differ by at most %d\n", c.name,
-                    whole.fill, cut.fill, whole.drawCalls, cut.drawCalls, differing, worst);
     }
 }
 
