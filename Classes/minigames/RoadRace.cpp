@@ -91,17 +91,13 @@ constexpr float kLifeX[5][5] = {{0.5f},
 void mergeDrawnBox(const Node* node, bool& any, Rect& box) {
     const Size size = node->getContentSize();
     if (size.width > 0.f && size.height > 0.f) {
-        const AffineTransform t = node->getNodeToWorldTransform();
-        const Vec2 corners[4] = {t.apply({0.f, 0.f}), t.apply({size.width, 0.f}), t.apply({0.f, size.height}),
-                                 t.apply({size.width, size.height})};
-        for (const Vec2& c : corners) {
-            if (!any) {
-                box = Rect(c.x, c.y, 0.f, 0.f);
-                any = true;
-                continue;
-            }
-            const float minX = std::min(box.getMinX(), c.x), minY = std::min(box.getMinY(), c.y);
-            const float maxX = std::max(box.getMaxX(), c.x), maxY = std::max(box.getMaxY(), c.y);
+        const Rect drawn = node->getNodeToWorldTransform().boundsOf(size);
+        if (!any) {
+            box = drawn;
+            any = true;
+        } else {
+            const float minX = std::min(box.getMinX(), drawn.getMinX()), minY = std::min(box.getMinY(), drawn.getMinY());
+            const float maxX = std::max(box.getMaxX(), drawn.getMaxX()), maxY = std::max(box.getMaxY(), drawn.getMaxY());
             box = Rect(minX, minY, maxX - minX, maxY - minY);
         }
     }
